@@ -1,0 +1,108 @@
+// The media kit: window, drawing, text, keyboard, sound, random numbers and frame pacing.
+// This header is the manual: every operation the game calls is declared once here with who
+// calls it. src/media implements it on SDL2; tests link tests/support/fake_kit.cpp instead.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct Demo;  // src/media/demo.h
+
+// ---- The kit's catalogue, called by the game --------------------------------------------
+// Handles are int32 and -1 is never a valid handle; every call on -1 does nothing.
+// Texts are UTF-8. Positions are pixels on the 640 x 480 back buffer, top-left origin.
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kBackBuffer = -2;  // the identifier selectBackBuffer is called with
+
+// app start-up, before initMedia: 1 asks for a window (the only mode the game uses).
+int ChangeWindowMode(int windowed);
+// app start-up: opens the window, drawing, keyboard and sound; seeds randomUpTo.
+// Returns 0, or -1 when the kit cannot start (the next presentFrame then fails).
+int initMedia();
+// app start-up, with kBackBuffer: all drawing goes to an off-screen frame shown by presentFrame.
+int selectBackBuffer(int screen);
+// app start-up: the window caption.
+int setWindowTitle(const char* text);
+// app start-up: 640, 480, 32, 60.
+int setScreenMode(int width, int height, int colourBits, int refreshHz);
+
+// app start-up (flag 0): decodes a PNG or JPEG completely; -1 when it cannot be loaded.
+int loadImage(const char* path, int flag);
+// app start-up, stage/arena first frames, music room (buffers 3, shared -1):
+// the handle is playable at once; -1 when the file cannot be loaded.
+int loadSound(const char* path, int buffers, int shared);
+// everyone: mode 1 once, 3 looped; fromStart 1. Each call takes the handle's next voice in
+// turn (three per handle); a voice still sounding restarts from the beginning.
+int playSound(int handle, int mode, int fromStart);
+// music changes: stops every voice of the handle.
+int stopSound(int handle);
+// app shutdown and music changes (flag 0): releases the handle.
+int deleteSound(int handle, int flag);
+
+// screens and play: packs 0..255 components for drawText.
+uint32_t makeColor(int r, int g, int b);
+// screens and play: unscaled, clipped to the screen; transparent 1 blends by alpha, 0 copies.
+int drawImage(int x, int y, int image, int transparent);
+// screens and play: one line at the current size, top-left at (x, y); edgeColour 0: no outline.
+int drawText(int x, int y, const char* text, uint32_t colour, uint32_t edgeColour);
+// screens, result screen, outer loop: characters `size` pixels high for later drawText.
+int setTextSize(int size);
+// boss door fade: scales everything drawn afterwards by r/255, g/255, b/255 (clamped 0..255);
+// stays until set again, across frames.
+int setBrightness(int r, int g, int b);
+// boss: a uniform integer 0..max inclusive.
+int randomUpTo(int max);
+
+// frame loop: keys[k] = 1 while key k (DirectInput scan code) is down, else 0.
+int readKeyboard(uint8_t keys[256]);
+// frame loop, once per frame: 0, or -1 from the window's close on (every later call too).
+// While the window is inactive it blocks until it is active again or closed.
+int pumpMessages();
+// frame loop: fills the back buffer with black. 0, or -1 on failure.
+int clearFrame();
+// frame loop and result screen: shows the back buffer, paced to 60 frames per second.
+// 0, or -1 when the kit is not running.
+int presentFrame();
+// result screen: waits until no key is down, then until one goes down (or the window closes).
+int waitAnyKey();
+// app shutdown: closes the window and releases everything still held.
+int shutdownMedia();
+
+// Scan codes of the keys the game reads (indices into keyHeld).
+constexpr int KeyEnter = 28;
+constexpr int KeyZ = 44;
+constexpr int KeyC = 46;
+constexpr int KeyUp = 200;
+constexpr int KeyLeft = 203;
+constexpr int KeyRight = 205;
+constexpr int KeyDown = 208;
+
+// ---- Run configuration and instrumentation, called by src/app only -----------------------
+
+struct MediaOptions {
+    bool headless = false;             // no window, no sound device, no pacing; frames still drawn
+    bool mute = false;                 // no sound device; every sound call still made
+    int scale = 0;                     // window scale; 0 = the largest whole scale that fits
+    bool fullscreen = false;           // start in borderless fullscreen
+    bool seedGiven = false;            // seed randomUpTo with `seed` instead of the clock
+    uint64_t seed = 0;
+    const Demo* replay = nullptr;      // keyboard snapshots come from this demo
+    std::FILE* record = nullptr;       // every snapshot read is written here as a demo
+    bool traceEvents = false;          // collect kit calls as trace events
+    bool traceDraws = false;           // ... including the drawing calls
+};
+
+// app, before ChangeWindowMode.
+void configureMedia(const MediaOptions& options);
+// app: the seed randomUpTo was seeded with (valid after initMedia).
+uint64_t mediaSeed();
+// app (--frames): from now on pumpMessages reports the window closed, as if it had been.
+void requestClose();
+// app (trace): the events collected since the last call, as JSON arrays joined by commas;
+// the buffer is emptied.
+std::string takeTraceEvents();
+// app (--screenshot): writes the last presented 640 x 480 frame as a PNG. false on failure.
+bool writeScreenshot(const char* path);

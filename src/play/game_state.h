@@ -1,0 +1,73 @@
+// The game's state: GameState (one game, reset by the outer loop) and the run-wide globals
+// that the screens and play share (screen selector, key counters, asset handles, cursors).
+// Plain data; every module works on these objects through free functions.
+#pragma once
+
+#include <cstdint>
+
+// Screen selector; no screen has 3.
+enum ScreenState : int32_t { ModeSelect = 0, StageSelect = 1, Play = 2, MusicRoom = 4 };
+
+struct Enemy {
+    uint8_t alive;  // takes part in play
+    int32_t x, y;   // world pixels, top-left of the 32 x 32 body
+    uint8_t awake;  // cleared when it falls out; nothing sets it
+    int32_t vx, vy; // pixels per frame; only vx's sign ever changes
+    int32_t image;  // image handle
+    uint8_t hops;   // 1 hopping, 0 walking
+};
+
+struct Fireball {
+    int32_t x, y;   // screen = world pixels (the arena never scrolls)
+    bool spent;     // free slot: neither drawn nor tested
+};
+
+constexpr int kEnemySlotsPerStage = 100;
+constexpr int kEnemyStages = 4;
+constexpr int kFireballSlots = 3;
+
+struct GameState {
+    // Player and camera (pixels, pixels per frame).
+    int32_t playerX = 128, playerY = 288, playerVX = 0, playerVY = 0;
+    int32_t facingLeft = 0;
+    bool airborne = false, hitLock = false;
+    int32_t cameraX = 0, worldWidth = 3840;
+    // Map: stage 0..3, arena 4..7 after the door fade; frames spent in the stage.
+    int32_t stageIndex = 0, stageFrames = 0;
+    // Boss fight.
+    bool bossMode = false, doorFade = false;
+    int32_t fadeLevel = 0, bossFrames = 0;
+    int32_t bossX = 500, bossY = 300, bossVX = 0, bossVY = -20, bossHP = 3;
+    bool bossAlive = true;
+    Fireball fireballs[kFireballSlots] = {{0, 0, true}, {0, 0, true}, {0, 0, true}};
+    // End of the game.
+    bool playerDead = false, gameCleared = false;
+    // Enemy slots of stage s are enemies[s * kEnemySlotsPerStage + i].
+    Enemy enemies[kEnemyStages * kEnemySlotsPerStage] = {};
+};
+
+// Handles of the start-up assets, named by their file stems; -1 when not loaded.
+struct Assets {
+    int32_t floor1 = -1, floor2 = -1, icefloor = -1, husuma = -1, back = -1;
+    int32_t title = -1, musicback = -1, boss = -1, charactor = -1, charactor2 = -1;
+    int32_t fire = -1, zako1 = -1, zako2 = -1, zako3 = -1;
+    int32_t music06 = -1, music07 = -1;
+    int32_t ジャンプ音 = -1, ボス撃破音 = -1, 襖開閉音 = -1, 決定音 = -1;
+    int32_t 雑魚踏みつけ音 = -1, 自機やられ音 = -1, 選択音 = -1;
+};
+
+extern GameState game;           // the one game
+extern int32_t screenState;      // a ScreenState value; 0 at program start
+extern int32_t keyHeld[256];     // per-key hold counters by scan code: 1 pressed, >1 held
+extern Assets assets;
+extern int32_t titleMusic;       // start-up handle of the title music, kept for the whole run
+extern int32_t currentMusic;     // the one looping track now playing
+extern int32_t modeCursor, stageCursor, stageNumber, trackCursor;  // menus; never reset
+extern int32_t enemyCount[kEnemyStages];      // set at start-up: {9, 5, 26, 0}
+extern int32_t fireballPeriod[kFireballSlots]; // slots 0 and 1 set at start-up; slot 2 is 80
+
+inline bool keyPressed(int key) { return keyHeld[key] == 1; }
+inline bool keyHeldDown(int key) { return keyHeld[key] > 1; }
+
+// Restores every global to its program-start value (tests start each case from here).
+void resetRunState();

@@ -1,0 +1,69 @@
+// The title menu and the stage select. Each frame draws the whole screen over the title
+// image, then handles this frame's presses in the order Down, Up, Enter.
+#include "media/media.h"
+#include "play/game_state.h"
+#include "screens/screens.h"
+
+namespace {
+
+const uint32_t kNoEdge = 0;
+
+void text(int x, int y, const char* s) { drawText(x, y, s, makeColor(0, 0, 0), kNoEdge); }
+
+}  // namespace
+
+void stepModeSelect() {
+    drawImage(0, 0, assets.title, 0);
+    setTextSize(64);
+    text(220, 40, "跳鞠譚");
+    setTextSize(20);
+    text(200, 150, "上下キーでモードを選択し");
+    text(200, 170, "Enterで決定してください");
+    text(280, 240, "ゲーム");
+    text(280, 270, "音楽室");
+    text(250, modeCursor == 0 ? 240 : 270, "■");
+
+    // With two entries Up and Down both switch to the other one.
+    if (keyPressed(KeyDown)) {
+        playSound(assets.選択音, 1, 1);
+        modeCursor = (modeCursor + 1) % 2;
+    }
+    if (keyPressed(KeyUp)) {
+        playSound(assets.選択音, 1, 1);
+        modeCursor = (modeCursor + 1) % 2;
+    }
+    if (keyPressed(KeyEnter)) {
+        playSound(assets.決定音, 1, 1);
+        if (modeCursor == 0) {
+            screenState = StageSelect;
+        } else {
+            trackCursor = 0;
+            screenState = MusicRoom;
+        }
+    }
+}
+
+void stepStageSelect() {
+    static const char* const kEntries[4] = {"ステージ1", "ステージ2", "ステージ3", "ステージ4"};
+    drawImage(0, 0, assets.title, 0);
+    text(200, 150, "ステージ選択画面です");
+    text(120, 170, "上下キーを押し、エンターを押して下さい");
+    for (int i = 0; i < 4; ++i) text(280, 240 + 20 * i, kEntries[i]);
+    text(250, 240 + 20 * stageCursor, "■");
+
+    if (keyPressed(KeyDown)) {
+        stageCursor = (stageCursor + 1) % 4;
+        playSound(assets.選択音, 1, 1);
+    }
+    if (keyPressed(KeyUp)) {
+        stageCursor = (stageCursor + 3) % 4;
+        playSound(assets.選択音, 1, 1);
+    }
+    if (keyPressed(KeyEnter)) {
+        playSound(assets.決定音, 1, 1);
+        stageNumber = stageCursor + 1;
+        screenState = Play;
+    }
+    // Every frame, so the first Play frame sees the stage chosen in this one.
+    game.stageIndex = stageNumber - 1;
+}

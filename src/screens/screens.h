@@ -1,0 +1,9 @@
+// The menu screens: title menu, stage select and music room, one step per frame each.
+// Called by the frame loop while screenState selects them.
+#pragma once
+
+void stepModeSelect();
+void stepStageSelect();
+void stepMusicRoom();
+// Draws the music room's texts for trackCursor; changes no state.
+void drawMusicRoomText();

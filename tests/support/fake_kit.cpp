@@ -1,0 +1,196 @@
+// The recording fake of the media kit (see fake_kit.h).
+#include "fake_kit.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "media/media.h"
+
+namespace fake {
+namespace {
+
+std::vector<std::string> calls;
+std::deque<std::set<int>> keys;
+std::deque<int> randoms;
+std::set<std::string> failing;
+std::map<int, std::string> images, sounds;
+int nextImage = 100, nextSound = 500, presents = 0, loads = 0;
+bool closed = false;
+
+std::string stem(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string nameOf(const std::map<int, std::string>& table, int handle) {
+    auto it = table.find(handle);
+    return it == table.end() ? std::to_string(handle) : stem(it->second);
+}
+
+void add(std::string line) { calls.push_back(std::move(line)); }
+
+std::string join(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const std::string& p : parts) {
+        if (!out.empty()) out += ' ';
+        out += p;
+    }
+    return out;
+}
+
+std::string num(long long v) { return std::to_string(v); }
+
+std::set<int> takeSnapshot() {
+    if (keys.empty()) return {};
+    std::set<int> s = keys.front();
+    keys.pop_front();
+    return s;
+}
+
+}  // namespace
+
+bool closeWhenScriptEnds = true;
+int failPresentAt = 0;
+int initResult = 0;
+
+void reset() {
+    calls.clear();
+    keys.clear();
+    randoms.clear();
+    failing.clear();
+    images.clear();
+    sounds.clear();
+    nextImage = 100;
+    nextSound = 500;
+    presents = loads = 0;
+    closed = false;
+    closeWhenScriptEnds = true;
+    failPresentAt = 0;
+    initResult = 0;
+}
+
+const std::vector<std::string>& log() { return calls; }
+void clearLog() { calls.clear(); }
+
+std::vector<std::string> logOf(std::initializer_list<const char*> ops) {
+    std::vector<std::string> out;
+    for (const std::string& line : calls) {
+        std::string op = line.substr(0, line.find(' '));
+        for (const char* o : ops)
+            if (op == o) out.push_back(line);
+    }
+    return out;
+}
+
+void scriptKeys(std::initializer_list<std::set<int>> snapshots) {
+    for (const auto& s : snapshots) keys.push_back(s);
+}
+void pushKeys(const std::set<int>& snapshot) { keys.push_back(snapshot); }
+void failLoad(const std::string& path) { failing.insert(path); }
+void scriptRandom(std::initializer_list<int> values) {
+    for (int v : values) randoms.push_back(v);
+}
+int liveSounds() { return static_cast<int>(sounds.size()); }
+int soundLoads() { return loads; }
+
+}  // namespace fake
+
+using namespace fake;
+
+int ChangeWindowMode(int windowed) { add(join({"ChangeWindowMode", num(windowed)})); return 0; }
+int initMedia() { add("initMedia"); return initResult; }
+int selectBackBuffer(int screen) { add(join({"selectBackBuffer", num(screen)})); return 0; }
+int setWindowTitle(const char* text) { add(join({"setWindowTitle", text})); return 0; }
+int setScreenMode(int w, int h, int bits, int hz) {
+    add(join({"setScreenMode", num(w), num(h), num(bits), num(hz)}));
+    return 0;
+}
+
+int loadImage(const char* path, int flag) {
+    add(join({"loadImage", path, num(flag)}));
+    if (failing.count(path)) return -1;
+    images[nextImage] = path;
+    return nextImage++;
+}
+
+int loadSound(const char* path, int buffers, int shared) {
+    add(join({"loadSound", path, num(buffers), num(shared)}));
+    ++loads;
+    if (failing.count(path)) return -1;
+    sounds[nextSound] = path;
+    return nextSound++;
+}
+
+int playSound(int handle, int mode, int fromStart) {
+    add(join({"playSound", nameOf(sounds, handle), num(mode), num(fromStart)}));
+    return 0;
+}
+int stopSound(int handle) { add(join({"stopSound", nameOf(sounds, handle)})); return 0; }
+int deleteSound(int handle, int flag) {
+    add(join({"deleteSound", nameOf(sounds, handle), num(flag)}));
+    sounds.erase(handle);
+    return 0;
+}
+
+uint32_t makeColor(int r, int g, int b) {
+    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+}
+
+int drawImage(int x, int y, int image, int transparent) {
+    add(join({"drawImage", num(x), num(y), nameOf(images, image), num(transparent)}));
+    return 0;
+}
+int drawText(int x, int y, const char* text, uint32_t colour, uint32_t edge) {
+    char rgb[16];
+    std::snprintf(rgb, sizeof rgb, "%06x", colour);
+    add(join({"drawText", num(x), num(y), text, rgb, num(edge)}));
+    return 0;
+}
+int setTextSize(int size) { add(join({"setTextSize", num(size)})); return 0; }
+int setBrightness(int r, int g, int b) { add(join({"setBrightness", num(r), num(g), num(b)})); return 0; }
+int randomUpTo(int max) {
+    int v = 0;
+    if (!randoms.empty()) {
+        v = randoms.front();
+        randoms.pop_front();
+    }
+    add(join({"randomUpTo", num(max), num(v)}));
+    return v;
+}
+
+int readKeyboard(uint8_t out[256]) {
+    std::memset(out, 0, 256);
+    for (int k : takeSnapshot()) out[k] = 1;
+    return 0;
+}
+int pumpMessages() {
+    if (keys.empty() && closeWhenScriptEnds) closed = true;
+    return closed ? -1 : 0;
+}
+int clearFrame() { add("clearFrame"); return 0; }
+int presentFrame() {
+    ++presents;
+    add("presentFrame");
+    return (failPresentAt != 0 && presents >= failPresentAt) ? -1 : 0;
+}
+int waitAnyKey() {
+    // Consumes snapshots while a key is down, then while none is, and returns after the first
+    // one with a key down; at once when the window is (or becomes) closed.
+    int consumed = 0;
+    while (!closed && !keys.empty() && !keys.front().empty()) { keys.pop_front(); ++consumed; }
+    while (!closed && !keys.empty() && keys.front().empty()) { keys.pop_front(); ++consumed; }
+    if (!closed && !keys.empty()) { keys.pop_front(); ++consumed; }
+    else if (keys.empty() && closeWhenScriptEnds) closed = true;
+    add(join({"waitAnyKey", num(consumed)}));
+    return 0;
+}
+int shutdownMedia() { add("shutdownMedia"); return 0; }
+
+void configureMedia(const MediaOptions&) {}
+uint64_t mediaSeed() { return 0; }
+void requestClose() { closed = true; }
+std::string takeTraceEvents() { return {}; }
+bool writeScreenshot(const char*) { return false; }

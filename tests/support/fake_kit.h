@@ -1,0 +1,46 @@
+// A recording fake of the media kit, linked into the game's tests in place of SDL.
+// Every kit call is logged as one readable line ("drawImage 0 0 title 0"), with handles shown
+// as the stem of the file they were loaded from; keyboard, closing and random numbers are
+// scripted by the test.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+// Forget every call, handle and script; the next loads start from fresh handles.
+void reset();
+
+// The calls made since the last reset or clearLog, one line each.
+const std::vector<std::string>& log();
+void clearLog();
+// Only the lines whose first word is one of `ops` ("playSound", "drawText", ...).
+std::vector<std::string> logOf(std::initializer_list<const char*> ops);
+
+// Keys down in the snapshots that readKeyboard and waitAnyKey read, one entry per read.
+// When the script runs out, readKeyboard reports no key down and, if closeWhenScriptEnds,
+// pumpMessages reports the window closed from then on.
+void scriptKeys(std::initializer_list<std::set<int>> snapshots);
+void pushKeys(const std::set<int>& snapshot);
+extern bool closeWhenScriptEnds;
+
+// Paths that fail to load (loadImage/loadSound return -1).
+void failLoad(const std::string& path);
+// Results of randomUpTo, in order; when empty it returns 0.
+void scriptRandom(std::initializer_list<int> values);
+// presentFrame returns -1 from this call number on (1-based); 0 = never.
+extern int failPresentAt;
+// initMedia returns this.
+extern int initResult;
+
+// Sound handles alive (loaded and not deleted).
+int liveSounds();
+// Loads of sounds so far.
+int soundLoads();
+
+}  // namespace fake
