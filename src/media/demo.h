@@ -1,0 +1,50 @@
+// Demo files: the keyboard snapshots a run read, one per read, stored as runs of equal
+// snapshots ("hanemari-demo 1", an optional "seed N", then "COUNT KEYS" lines).
+// Pure C++: parsed and written here, replayed and recorded by the kit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The seven keys a demo can hold, in bit order, with their names in the file.
+constexpr int kDemoKeyCount = 7;
+extern const int kDemoKeyCodes[kDemoKeyCount];          // scan codes (media.h Key*)
+extern const char* const kDemoKeyNames[kDemoKeyCount];  // "enter", "z", "c", "up", ...
+
+struct DemoRun {
+    uint8_t keys;    // bit i set: key kDemoKeyCodes[i] down
+    uint32_t count;  // consecutive snapshots, 1..1000000000
+};
+
+struct Demo {
+    bool hasSeed = false;
+    uint64_t seed = 0;
+    std::vector<DemoRun> runs;
+};
+
+struct DemoError {
+    int line = 0;         // 1-based line of the problem; 0 for the file as a whole
+    std::string message;  // what is wrong, without the file name
+};
+
+// Parses a whole demo file. false with `error` filled when the text is not a valid demo.
+bool parseDemo(std::string_view text, Demo& out, DemoError& error);
+// The file text of a demo (runs written as they stand; no merging).
+std::string formatDemo(const Demo& demo);
+
+// Appends one snapshot, merging it into the last run when equal.
+void appendSnapshot(Demo& demo, uint8_t keys);
+
+// Walks a demo one snapshot at a time.
+struct DemoCursor {
+    size_t run = 0;
+    uint32_t used = 0;  // snapshots taken from runs[run]
+};
+// The next snapshot's key bits; false when the demo is exhausted.
+bool nextSnapshot(const Demo& demo, DemoCursor& cursor, uint8_t& keys);
+
+// Key bits of a 256-entry keyboard snapshot, and back.
+uint8_t demoKeysOf(const uint8_t snapshot[256]);
+void expandDemoKeys(uint8_t keys, uint8_t snapshot[256]);

@@ -1,0 +1,5 @@
+// Enemies: not yet in play.
+#include "play/play.h"
+
+void resetEnemies() {}
+void updateEnemies() {}
