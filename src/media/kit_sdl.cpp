@@ -17,7 +17,7 @@ bool closed = false;
 void configureMedia(const MediaOptions& o) { options = o; }
 uint64_t mediaSeed() { return 0; }
 void requestClose() { closed = true; }
-std::string takeTraceEvents() { return {}; }
+
 bool writeScreenshot(const char*) { return false; }
 
 int ChangeWindowMode(int) { return 0; }
