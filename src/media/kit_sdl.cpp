@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "media/media.h"
+#include "media/sound.h"
 
 namespace {
 SDL_Window* window = nullptr;
@@ -35,6 +36,7 @@ int initMedia() {
         std::fprintf(stderr, "hanemari: cannot create the window: %s\n", SDL_GetError());
         return -1;
     }
+    initSound(options);
     return 0;
 }
 
@@ -45,10 +47,6 @@ int setWindowTitle(const char* text) {
 }
 int setScreenMode(int, int, int, int) { return 0; }
 int loadImage(const char*, int) { return -1; }
-int loadSound(const char*, int, int) { return -1; }
-int playSound(int, int, int) { return 0; }
-int stopSound(int) { return 0; }
-int deleteSound(int, int) { return 0; }
 uint32_t makeColor(int r, int g, int b) { return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); }
 int drawImage(int, int, int, int) { return 0; }
 int drawText(int, int, const char*, uint32_t, uint32_t) { return 0; }
@@ -93,6 +91,7 @@ int presentFrame() {
 int waitAnyKey() { return 0; }
 
 int shutdownMedia() {
+    shutdownSound();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     renderer = nullptr;
