@@ -17,6 +17,9 @@ std::set<std::string> failing;
 std::map<int, std::string> images, sounds;
 int nextImage = 100, nextSound = 500, presents = 0, loads = 0;
 bool closed = false;
+// One snapshot from the source, read ahead so pumpMessages can see the end coming.
+uint8_t pending[256];
+bool hasPending = false;
 
 std::string stem(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -30,7 +33,9 @@ std::string nameOf(const std::map<int, std::string>& table, int handle) {
     return it == table.end() ? std::to_string(handle) : stem(it->second);
 }
 
-void add(std::string line) { calls.push_back(std::move(line)); }
+void add(std::string line) {
+    if (recording) calls.push_back(std::move(line));
+}
 
 std::string join(std::initializer_list<std::string> parts) {
     std::string out;
@@ -53,6 +58,8 @@ std::set<int> takeSnapshot() {
 }  // namespace
 
 bool closeWhenScriptEnds = true;
+bool recording = true;
+SnapshotSource snapshotSource = nullptr;
 int failPresentAt = 0;
 int initResult = 0;
 
@@ -67,7 +74,10 @@ void reset() {
     nextSound = 500;
     presents = loads = 0;
     closed = false;
+    hasPending = false;
     closeWhenScriptEnds = true;
+    recording = true;
+    snapshotSource = nullptr;
     failPresentAt = 0;
     initResult = 0;
 }
@@ -161,12 +171,35 @@ int randomUpTo(int max) {
     return v;
 }
 
+namespace {
+bool pullSource() {
+    if (hasPending) return true;
+    if (closed || !snapshotSource(pending)) return false;
+    hasPending = true;
+    return true;
+}
+bool sourceKeyDown() {
+    for (uint8_t k : pending)
+        if (k) return true;
+    return false;
+}
+}  // namespace
+
 int readKeyboard(uint8_t out[256]) {
     std::memset(out, 0, 256);
+    if (snapshotSource) {
+        if (pullSource()) std::memcpy(out, pending, 256);
+        hasPending = false;
+        return 0;
+    }
     for (int k : takeSnapshot()) out[k] = 1;
     return 0;
 }
 int pumpMessages() {
+    if (snapshotSource) {
+        if (!pullSource()) closed = true;
+        return closed ? -1 : 0;
+    }
     if (keys.empty() && closeWhenScriptEnds) closed = true;
     return closed ? -1 : 0;
 }
@@ -180,6 +213,13 @@ int waitAnyKey() {
     // Consumes snapshots while a key is down, then while none is, and returns after the first
     // one with a key down; at once when the window is (or becomes) closed.
     int consumed = 0;
+    if (snapshotSource) {
+        while (pullSource() && sourceKeyDown()) { hasPending = false; ++consumed; }
+        while (pullSource() && !sourceKeyDown()) { hasPending = false; ++consumed; }
+        if (pullSource()) { hasPending = false; ++consumed; } else { closed = true; }
+        add(join({"waitAnyKey", num(consumed)}));
+        return 0;
+    }
     while (!closed && !keys.empty() && !keys.front().empty()) { keys.pop_front(); ++consumed; }
     while (!closed && !keys.empty() && keys.front().empty()) { keys.pop_front(); ++consumed; }
     if (!closed && !keys.empty()) { keys.pop_front(); ++consumed; }
