@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 
 set(HANEMARI_APP_ID io.github.hanemari.Hanemari)
-set(HANEMARI_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/hanemari)
+set(HANEMARI_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/hanemari)
 
 install(TARGETS hanemari RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -19,9 +19,9 @@ function(hanemari_install_generated dir tool destination)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/${dir} DESTINATION ${destination} ${optional}
     FILES_MATCHING ${ARGN})
 endfunction()
-hanemari_install_generated(image artgen ${HANEMARI_INSTALL_DATADIR} PATTERN "*.png" PATTERN "*.jpg")
-hanemari_install_generated(BGM soundgen ${HANEMARI_INSTALL_DATADIR} PATTERN "*.mp3")
-hanemari_install_generated(SE soundgen ${HANEMARI_INSTALL_DATADIR} PATTERN "*.mp3")
+hanemari_install_generated(image artgen ${HANEMARI_DATA_DESTINATION} PATTERN "*.png" PATTERN "*.jpg")
+hanemari_install_generated(BGM soundgen ${HANEMARI_DATA_DESTINATION} PATTERN "*.mp3")
+hanemari_install_generated(SE soundgen ${HANEMARI_DATA_DESTINATION} PATTERN "*.mp3")
 # icons/hicolor/NxN/apps/hanemari.png, drawn by artgen at the usual sizes.
 hanemari_install_generated(icons artgen ${CMAKE_INSTALL_DATADIR} PATTERN "hanemari.png")
 
