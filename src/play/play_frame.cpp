@@ -9,8 +9,8 @@
 namespace {
 
 constexpr int kStageCount = 4;
-constexpr const char* kStageTracks[kStageCount] = {
-    "./BGM/music01.mp3", "./BGM/music02.mp3", "./BGM/music03.mp3", "./BGM/music04.mp3"};
+constexpr const char* kStageTracks[kStageCount] = {"./BGM/music01.mp3", "./BGM/music02.mp3",
+                                                   "./BGM/music03.mp3", "./BGM/music04.mp3"};
 constexpr const char* kBossTrack = "./BGM/music05.mp3";
 constexpr int kArenaWidth = 640;  // pixels; the arena is one screen, so the camera stays at 0
 constexpr int kArenaOffset = 4;   // a stage's arena map is at its index + 4

@@ -2,19 +2,19 @@
 // test, the camera and the fall test. Integer pixels and pixels per frame; every cell is
 // position / 32 with C++'s truncation toward zero, which the probes near x 0 and above the
 // map rely on.
+#include "maps.h"
 #include "media/media.h"
 #include "play/game_state.h"
 #include "play/play.h"
-#include "maps.h"
 
 namespace {
 
 constexpr int kWalkSpeed = 2;
 constexpr int kIceSpeed = 3;
 constexpr int kJumpSpeed = -20;
-constexpr int kBumpSpeed = 2;       // falling speed after hitting a ceiling
-constexpr int kCameraLead = 320;    // the player is kept at the screen's centre line
-constexpr int kFallOutY = 480;      // below this the player has left the map
+constexpr int kBumpSpeed = 2;     // falling speed after hitting a ceiling
+constexpr int kCameraLead = 320;  // the player is kept at the screen's centre line
+constexpr int kFallOutY = 480;    // below this the player has left the map
 constexpr int kFirstLandingRow = 1;
 constexpr int kLastLandingRow = 13;
 

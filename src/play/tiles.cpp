@@ -1,9 +1,9 @@
 // Tile lookup and the two map draws: the scrolling stage (21 columns, so a part-scrolled
 // screen has no gap at its right edge) and the fixed one-screen boss arena.
+#include "maps.h"
 #include "media/media.h"
 #include "play/game_state.h"
 #include "play/play.h"
-#include "maps.h"
 
 namespace {
 
@@ -14,15 +14,25 @@ constexpr int kTransparent = 1;
 // back in a stage (so markers stay invisible), floor1 in an arena.
 void drawCell(int code, int x, int y, int fallback) {
     switch (code) {
-        case TileEmpty: drawImage(x, y, assets.back, kTransparent); break;
-        case TileFloor: drawImage(x, y, assets.floor1, kTransparent); break;
+        case TileEmpty:
+            drawImage(x, y, assets.back, kTransparent);
+            break;
+        case TileFloor:
+            drawImage(x, y, assets.floor1, kTransparent);
+            break;
         case TileBlock:
             drawImage(x, y, assets.back, kTransparent);
             drawImage(x, y, assets.floor2, kTransparent);
             break;
-        case TileDoor: drawImage(x, y, assets.husuma, kTransparent); break;
-        case TileIce: drawImage(x, y, assets.icefloor, kTransparent); break;
-        default: drawImage(x, y, fallback, kTransparent); break;
+        case TileDoor:
+            drawImage(x, y, assets.husuma, kTransparent);
+            break;
+        case TileIce:
+            drawImage(x, y, assets.icefloor, kTransparent);
+            break;
+        default:
+            drawImage(x, y, fallback, kTransparent);
+            break;
     }
 }
 
@@ -52,6 +62,5 @@ void drawArena(int mapIndex) {
     // Column 20 lands at x 640, just off the screen; it is drawn all the same.
     for (int col = 0; col < kVisibleColumns; ++col)
         for (int row = 0; row < kMapRows; ++row)
-            drawCell(tileAt(mapIndex, row, col), kTileSize * col, kTileSize * row,
-                     assets.floor1);
+            drawCell(tileAt(mapIndex, row, col), kTileSize * col, kTileSize * row, assets.floor1);
 }

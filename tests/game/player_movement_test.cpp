@@ -84,7 +84,14 @@ TEST_F(PlayerMove, JumpRisesTwoHundredTenPixelsAndLandsInTwoFrames) {
 }
 
 TEST_F(PlayerMove, JumpPressRules) {
-    struct Case { const char* what; Pos start; bool airborne; int counterC; int y, vy; bool sound; };
+    struct Case {
+        const char* what;
+        Pos start;
+        bool airborne;
+        int counterC;
+        int y, vy;
+        bool sound;
+    };
     const Case cases[] = {
         {"standing, pressed", {128, 416, 0, 0}, false, 1, 396, -20, true},
         {"standing, held", {128, 416, 0, 0}, false, 2, 416, 0, false},
