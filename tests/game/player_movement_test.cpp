@@ -199,7 +199,7 @@ TEST_F(PlayerMove, DoorAndMarkerLetAMoveThrough) {
         // Stage 1, row 13: the door in column 117 with open space on both sides.
         {"the door", 0, 3710, 416, 2, 3712},
         // Stage 1's wall column 0 reaches only up to row 0: above the map nothing blocks.
-        {"above the map", 0, 34, -50, -4, 30},
+        {"above the map", 0, 34, -10, -4, 30},  // probing would read row (-10 + 1) / 32 = 0
         {"top row 0", 0, 34, 10, -4, 34},
     };
     for (const Case& c : cases) {
