@@ -1,6 +1,7 @@
 // The kit's sound, run on SDL's disk audio driver: what the mixer really put out is read back
 // from the driver's file (raw 16-bit stereo at 44.1 kHz, written in real time) and measured.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -218,30 +219,32 @@ TEST_F(DiskAudio, LongTrackPlaysFromItsStartRightAfterLoading) {
 // Loading, playing and releasing many tracks holds no more memory at the end than early on.
 TEST_F(DiskAudio, MemoryStaysFlatOverManyLoadsAndReleases) {
     std::string path = mp3("track.mp3", {tone(2.0)});
-    auto residentKiB = [] {
-        std::ifstream statm("/proc/self/statm");
-        long size = 0, resident = 0;
-        statm >> size >> resident;
-        return resident * 4;
+    // Heap in use, not resident pages: a burst of releases may leave the heap's pages mapped.
+    auto heapKiB = [] {
+        struct mallinfo2 m = mallinfo2();
+        return long((m.uordblks + m.hblkhd) / 1024);
+    };
+    // Released tracks are let go at the mixer's next output block (23 ms): wait for that.
+    auto settledCount = [] {
+        for (int wait = 0; wait < 200 && liveSoundCount() > 1; ++wait)
+            std::this_thread::sleep_for(milliseconds(10));
+        return liveSoundCount();
     };
     int music = -1;
     long earlyKiB = 0;
-    int mostLive = 0;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 1; i <= 1000; ++i) {
         // As the game replaces its music: stop, release, load, play.
         stopSound(music);
         deleteSound(music, 0);
         music = loadSound(path.c_str(), 3, -1);
         ASSERT_NE(music, -1);
         playSound(music, 3, 1);
-        // A few replacements per output block (23 ms), far more than a player can ask for.
-        std::this_thread::sleep_for(milliseconds(1));
-        mostLive = std::max(mostLive, liveSoundCount());
-        if (i == 100) earlyKiB = residentKiB();
+        if (i % 100 == 0) {
+            EXPECT_EQ(settledCount(), 1) << "after " << i << " replacements";
+            if (i == 100) earlyKiB = heapKiB();
+        }
     }
-    // The current track and those the mixer has not yet reached in its next block.
-    EXPECT_LE(mostLive, 16);
-    EXPECT_LT(residentKiB() - earlyKiB, 1024);
+    EXPECT_LT(heapKiB() - earlyKiB, 512);
     deleteSound(music, 0);
     shutdownSound();
     EXPECT_EQ(liveSoundCount(), 0);
