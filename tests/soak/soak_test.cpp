@@ -33,6 +33,7 @@ struct Soak {
     uint64_t seed = 1;
     int64_t reads = 0, limit = 0;
     int64_t playFrames = 0, bossFrames = 0, musicRoomFrames = 0, deaths = 0, clears = 0;
+    bool wasDead = false, wasCleared = false;
     bool down[256] = {};
     std::string failure;
 };
@@ -63,13 +64,21 @@ bool nextSnapshot(uint8_t snapshot[256]) {
     checkInvariants();
     if (!soak.failure.empty() || soak.reads >= soak.limit) return false;
     ++soak.reads;
+    // Half the stages go straight through the door on their first frame, as checkDoor would,
+    // so that door fades and boss fights get their share of the run.
+    if (screenState == Play && !game.bossMode && game.stageFrames == 1 && soak.rng.below(2) == 0) {
+        game.bossMode = true;
+        game.doorFade = true;
+    }
     if (screenState == Play) {
         ++soak.playFrames;
         if (game.bossMode && !game.doorFade) ++soak.bossFrames;
     }
     if (screenState == MusicRoom) ++soak.musicRoomFrames;
-    if (game.playerDead) ++soak.deaths;
-    if (game.gameCleared) ++soak.clears;
+    if (game.playerDead && !soak.wasDead) ++soak.deaths;
+    if (game.gameCleared && !soak.wasCleared) ++soak.clears;
+    soak.wasDead = game.playerDead;
+    soak.wasCleared = game.gameCleared;
 
     struct Key { int code; int flipPer1000; };
     const Key keys[] = {{KeyRight, 40}, {KeyLeft, 25}, {KeyZ, 20}, {KeyC, 90},
@@ -88,7 +97,7 @@ TEST(Soak, RandomPlayKeepsTheGameInsideItsInvariants) {
     const char* env = std::getenv("SOAK_FRAMES");
     const int64_t total = env ? std::strtoll(env, nullptr, 10) : 200000;
     const int64_t perRun = 50000;
-    int64_t play = 0, boss = 0, room = 0;
+    int64_t play = 0, boss = 0, room = 0, deaths = 0, clears = 0;
     for (uint64_t seed = 1; seed * perRun <= static_cast<uint64_t>(total) || seed == 1; ++seed) {
         fake::reset();
         fake::recording = false;
@@ -104,13 +113,19 @@ TEST(Soak, RandomPlayKeepsTheGameInsideItsInvariants) {
         play += soak.playFrames;
         boss += soak.bossFrames;
         room += soak.musicRoomFrames;
+        deaths += soak.deaths;
+        clears += soak.clears;
     }
     // The run must really have exercised play and the music room, or it proves nothing.
     EXPECT_GT(play, 0);
     EXPECT_GT(room, 0);
-    std::printf("soak: %lld frames, %lld in play, %lld in boss fights, %lld in the music room\n",
+    EXPECT_GT(boss, 0);
+    EXPECT_GT(deaths, 0);
+    std::printf("soak: %lld frames, %lld in play, %lld in boss fights, %lld in the music room, "
+                "%lld games lost and %lld won\n",
                 static_cast<long long>(total), static_cast<long long>(play),
-                static_cast<long long>(boss), static_cast<long long>(room));
+                static_cast<long long>(boss), static_cast<long long>(room),
+                static_cast<long long>(deaths), static_cast<long long>(clears));
 }
 
 TEST(Soak, LookupsOutsideTheGridAreEmpty) {

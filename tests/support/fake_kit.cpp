@@ -110,24 +110,24 @@ int soundLoads() { return loads; }
 
 using namespace fake;
 
-int ChangeWindowMode(int windowed) { add(join({"ChangeWindowMode", num(windowed)})); return 0; }
+int ChangeWindowMode(int windowed) { if (recording) add(join({"ChangeWindowMode", num(windowed)})); return 0; }
 int initMedia() { add("initMedia"); return initResult; }
-int selectBackBuffer(int screen) { add(join({"selectBackBuffer", num(screen)})); return 0; }
-int setWindowTitle(const char* text) { add(join({"setWindowTitle", text})); return 0; }
+int selectBackBuffer(int screen) { if (recording) add(join({"selectBackBuffer", num(screen)})); return 0; }
+int setWindowTitle(const char* text) { if (recording) add(join({"setWindowTitle", text})); return 0; }
 int setScreenMode(int w, int h, int bits, int hz) {
-    add(join({"setScreenMode", num(w), num(h), num(bits), num(hz)}));
+    if (recording) add(join({"setScreenMode", num(w), num(h), num(bits), num(hz)}));
     return 0;
 }
 
 int loadImage(const char* path, int flag) {
-    add(join({"loadImage", path, num(flag)}));
+    if (recording) add(join({"loadImage", path, num(flag)}));
     if (failing.count(path)) return -1;
     images[nextImage] = path;
     return nextImage++;
 }
 
 int loadSound(const char* path, int buffers, int shared) {
-    add(join({"loadSound", path, num(buffers), num(shared)}));
+    if (recording) add(join({"loadSound", path, num(buffers), num(shared)}));
     ++loads;
     if (failing.count(path)) return -1;
     sounds[nextSound] = path;
@@ -135,12 +135,12 @@ int loadSound(const char* path, int buffers, int shared) {
 }
 
 int playSound(int handle, int mode, int fromStart) {
-    add(join({"playSound", nameOf(sounds, handle), num(mode), num(fromStart)}));
+    if (recording) add(join({"playSound", nameOf(sounds, handle), num(mode), num(fromStart)}));
     return 0;
 }
-int stopSound(int handle) { add(join({"stopSound", nameOf(sounds, handle)})); return 0; }
+int stopSound(int handle) { if (recording) add(join({"stopSound", nameOf(sounds, handle)})); return 0; }
 int deleteSound(int handle, int flag) {
-    add(join({"deleteSound", nameOf(sounds, handle), num(flag)}));
+    if (recording) add(join({"deleteSound", nameOf(sounds, handle), num(flag)}));
     sounds.erase(handle);
     return 0;
 }
@@ -150,24 +150,24 @@ uint32_t makeColor(int r, int g, int b) {
 }
 
 int drawImage(int x, int y, int image, int transparent) {
-    add(join({"drawImage", num(x), num(y), nameOf(images, image), num(transparent)}));
+    if (recording) add(join({"drawImage", num(x), num(y), nameOf(images, image), num(transparent)}));
     return 0;
 }
 int drawText(int x, int y, const char* text, uint32_t colour, uint32_t edge) {
     char rgb[16];
     std::snprintf(rgb, sizeof rgb, "%06x", colour);
-    add(join({"drawText", num(x), num(y), text, rgb, num(edge)}));
+    if (recording) add(join({"drawText", num(x), num(y), text, rgb, num(edge)}));
     return 0;
 }
-int setTextSize(int size) { add(join({"setTextSize", num(size)})); return 0; }
-int setBrightness(int r, int g, int b) { add(join({"setBrightness", num(r), num(g), num(b)})); return 0; }
+int setTextSize(int size) { if (recording) add(join({"setTextSize", num(size)})); return 0; }
+int setBrightness(int r, int g, int b) { if (recording) add(join({"setBrightness", num(r), num(g), num(b)})); return 0; }
 int randomUpTo(int max) {
     int v = 0;
     if (!randoms.empty()) {
         v = randoms.front();
         randoms.pop_front();
     }
-    add(join({"randomUpTo", num(max), num(v)}));
+    if (recording) add(join({"randomUpTo", num(max), num(v)}));
     return v;
 }
 
@@ -217,14 +217,14 @@ int waitAnyKey() {
         while (pullSource() && sourceKeyDown()) { hasPending = false; ++consumed; }
         while (pullSource() && !sourceKeyDown()) { hasPending = false; ++consumed; }
         if (pullSource()) { hasPending = false; ++consumed; } else { closed = true; }
-        add(join({"waitAnyKey", num(consumed)}));
+        if (recording) add(join({"waitAnyKey", num(consumed)}));
         return 0;
     }
     while (!closed && !keys.empty() && !keys.front().empty()) { keys.pop_front(); ++consumed; }
     while (!closed && !keys.empty() && keys.front().empty()) { keys.pop_front(); ++consumed; }
     if (!closed && !keys.empty()) { keys.pop_front(); ++consumed; }
     else if (keys.empty() && closeWhenScriptEnds) closed = true;
-    add(join({"waitAnyKey", num(consumed)}));
+    if (recording) add(join({"waitAnyKey", num(consumed)}));
     return 0;
 }
 int shutdownMedia() { add("shutdownMedia"); return 0; }
