@@ -1,18 +1,54 @@
-// What happens at the end of every frame-loop pass: the pass counter and --frames.
-// (The trace and screenshots hang off the same point.)
+// What happens at the end of every frame-loop pass: the trace line, the screenshots due after
+// this pass, the pass counter and --frames.
 #include "app/instrument.h"
 
+#include <algorithm>
+
 #include "app/game_loop.h"
+#include "app/options.h"
+#include "app/trace.h"
 #include "media/media.h"
 
 namespace {
 RunInstruments instruments;
+std::vector<bool> shotDone;
+std::vector<std::string> shotErrors;
 int64_t passes = 0;
 }  // namespace
 
-void setInstruments(const RunInstruments& config) { instruments = config; passes = 0; }
+void setInstruments(const RunInstruments& config) {
+    instruments = config;
+    shotDone.assign(instruments.screenshots.size(), false);
+    shotErrors.clear();
+    passes = 0;
+}
+
+int64_t passesEnded() { return passes; }
 
 void endOfPass() {
+    if (instruments.trace) {
+        const std::string line = traceLine(passes, takeTraceEvents());
+        std::fwrite(line.data(), 1, line.size(), instruments.trace);
+    }
+    for (size_t i = 0; i < instruments.screenshots.size(); ++i) {
+        const ScreenshotRequest& shot = instruments.screenshots[i];
+        if (shot.frame != passes) continue;
+        shotDone[i] = true;
+        if (!writeScreenshot(shot.path.c_str()))
+            shotErrors.push_back("could not write the screenshot of frame " +
+                                 std::to_string(shot.frame) + " to '" + shot.path + "'");
+    }
     ++passes;
     if (instruments.maxFrames >= 0 && passes >= instruments.maxFrames) requestClose();
+}
+
+std::vector<std::string> screenshotFailures() {
+    std::vector<std::string> out = shotErrors;
+    for (size_t i = 0; i < instruments.screenshots.size(); ++i)
+        if (!shotDone[i])
+            out.push_back("no screenshot written to '" + instruments.screenshots[i].path +
+                          "': the run ended after " + std::to_string(passes) +
+                          " frames, before frame " +
+                          std::to_string(instruments.screenshots[i].frame) + " ended");
+    return out;
 }

@@ -2,6 +2,7 @@
 #include "media/demo.h"
 
 #include <cstring>
+#include <utility>
 
 #include "media/media.h"
 
@@ -18,7 +19,7 @@ bool fail(DemoError& error, int line, std::string message) {
     return false;
 }
 
-// A decimal number of at most `maxDigits` digits, no sign, no leading '+'.
+// A decimal number from 0 to `max`: digits only, no sign, no spaces.
 bool parseUnsigned(std::string_view s, uint64_t max, uint64_t& out) {
     if (s.empty() || s.size() > 20) return false;
     uint64_t v = 0;
@@ -62,14 +63,18 @@ bool parseDemo(std::string_view text, Demo& out, DemoError& error) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
         if (lineNo == 1) {
-            if (line != "hanemari-demo 1") return fail(error, 1, "expected 'hanemari-demo 1'");
+            if (line != "hanemari-demo 1")
+                return fail(error, 1,
+                            line.starts_with("hanemari-demo ")
+                                ? "unsupported demo version; expected 'hanemari-demo 1'"
+                                : "not a demo file; expected 'hanemari-demo 1' on the first line");
             continue;
         }
         if (line.empty() || line[0] == '#') continue;
-        if (line.substr(0, 5) == "seed ") {
+        if (line == "seed" || line.starts_with("seed ")) {
             if (sawData) return fail(error, lineNo, "'seed' after the first data line");
             if (out.hasSeed) return fail(error, lineNo, "a second 'seed' line");
-            if (!parseUnsigned(line.substr(5), UINT64_MAX, out.seed))
+            if (line.size() < 5 || !parseUnsigned(line.substr(5), UINT64_MAX, out.seed))
                 return fail(error, lineNo, "seed must be a decimal integer from 0 to 2^64-1");
             out.hasSeed = true;
             continue;

@@ -1,5 +1,51 @@
-// The music room: the eight tracks, their commentary and a looping player.
+// The music room: lists the eight tracks with the commentary of the one under the cursor and
+// plays the chosen track in a loop. Keys act before the texts are drawn, so a cursor move
+// shows in the frame of the press.
+#include "media/media.h"
+#include "music_room_texts.h"
+#include "play/game_state.h"
+#include "play/music.h"
 #include "screens/screens.h"
 
-void stepMusicRoom() {}
-void drawMusicRoomText() {}
+namespace {
+
+// Screen y of each commentary line: the first stands apart from the rest.
+constexpr int kCommentY[kMaxCommentLines] = {310, 345, 365, 385, 405, 425, 445};
+
+void text(int x, int y, const char* s) { drawText(x, y, s, makeColor(0, 0, 0), 0); }
+
+}  // namespace
+
+void stepMusicRoom() {
+    drawImage(0, 0, assets.musicback, 0);
+    if (keyPressed(KeyDown)) {
+        playSound(assets.選択音, 1, 1);
+        trackCursor = (trackCursor + 1) % kMusicTrackCount;
+    }
+    if (keyPressed(KeyUp)) {
+        playSound(assets.選択音, 1, 1);
+        trackCursor = (trackCursor + kMusicTrackCount - 1) % kMusicTrackCount;
+    }
+    // C goes back to a fresh copy of the title music; the step still finishes this frame, so
+    // an Enter in the same frame replaces it again with the chosen track.
+    if (keyPressed(KeyC)) {
+        playSound(assets.決定音, 1, 1);
+        replaceMusic("./BGM/music00.mp3");
+        screenState = ModeSelect;
+    }
+    if (keyPressed(KeyEnter)) {
+        playSound(assets.決定音, 1, 1);
+        replaceMusic(kMusicTracks[trackCursor].path);
+    }
+    drawMusicRoomText();
+}
+
+void drawMusicRoomText() {
+    text(265, 0, "Music Room");
+    text(115, 20, "エンターで再生します。Cを押すと戻ります。");
+    for (int n = 0; n < kMusicTrackCount; ++n) text(40, 65 + 30 * n, kMusicTracks[n].listText);
+    const MusicTrack& track = kMusicTracks[trackCursor];
+    for (int line = 0; line < track.commentLines; ++line)
+        text(10, kCommentY[line], track.comment[line]);
+    text(10, 65 + 30 * trackCursor, "■");
+}

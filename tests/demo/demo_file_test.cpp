@@ -1,0 +1,155 @@
+// Demo files: which texts parse and to what, which are refused and on which line, and that
+// writing, appending and walking snapshots agree with parsing.
+#include <gtest/gtest.h>
+
+#include "media/demo.h"
+#include "media/media.h"
+
+namespace {
+
+constexpr uint8_t kEnter = 1, kZ = 2, kC = 4, kUp = 8, kDown = 16, kLeft = 32, kRight = 64;
+
+struct GoodCase {
+    const char* name;
+    const char* text;
+    bool hasSeed;
+    uint64_t seed;
+    std::vector<DemoRun> runs;
+};
+
+bool sameRuns(const std::vector<DemoRun>& a, const std::vector<DemoRun>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].keys != b[i].keys || a[i].count != b[i].count) return false;
+    return true;
+}
+
+TEST(DemoParse, AcceptsValidFiles) {
+    const GoodCase cases[] = {
+        {"header only", "hanemari-demo 1\n", false, 0, {}},
+        {"header without newline", "hanemari-demo 1", false, 0, {}},
+        {"example",
+         "hanemari-demo 1\nseed 1234567\n# a comment\n45 -\n1 enter\n3 -\n2 down\n1 enter\n"
+         "90 right+z\n1 c\n",
+         true, 1234567,
+         {{0, 45}, {kEnter, 1}, {0, 3}, {kDown, 2}, {kEnter, 1}, {kRight | kZ, 90}, {kC, 1}}},
+        {"CRLF line ends", "hanemari-demo 1\r\nseed 7\r\n\r\n2 up\r\n", true, 7, {{kUp, 2}}},
+        {"comments and blank lines anywhere", "hanemari-demo 1\n\n#x\n1 -\n\n# seed 5\n2 left\n",
+         false, 0, {{0, 1}, {kLeft, 2}}},
+        {"every key, any order", "hanemari-demo 1\n1 right+left+down+up+c+z+enter\n", false, 0,
+         {{kEnter | kZ | kC | kUp | kDown | kLeft | kRight, 1}}},
+        {"largest seed and count", "hanemari-demo 1\nseed 18446744073709551615\n1000000000 z\n",
+         true, UINT64_MAX, {{kZ, 1000000000}}},
+        {"seed zero after a comment", "hanemari-demo 1\n# c\nseed 0\n1 -", true, 0, {{0, 1}}},
+        {"last line without newline", "hanemari-demo 1\n3 c", false, 0, {{kC, 3}}},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Demo demo;
+        DemoError error;
+        ASSERT_TRUE(parseDemo(c.text, demo, error)) << error.line << ": " << error.message;
+        EXPECT_EQ(demo.hasSeed, c.hasSeed);
+        EXPECT_EQ(demo.seed, c.seed);
+        EXPECT_TRUE(sameRuns(demo.runs, c.runs));
+    }
+}
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    int line;
+};
+
+TEST(DemoParse, RefusesInvalidFilesNamingTheLine) {
+    const BadCase cases[] = {
+        {"empty file", "", 1},
+        {"wrong header", "hanemari demo 1\n1 -\n", 1},
+        {"other version", "hanemari-demo 2\n1 -\n", 1},
+        {"header with trailing space", "hanemari-demo 1 \n", 1},
+        {"data before the header", "1 -\nhanemari-demo 1\n", 1},
+        {"seed after data", "hanemari-demo 1\n1 -\nseed 5\n", 3},
+        {"two seeds", "hanemari-demo 1\nseed 1\nseed 2\n", 3},
+        {"seed without value", "hanemari-demo 1\nseed\n", 2},
+        {"seed negative", "hanemari-demo 1\nseed -1\n", 2},
+        {"seed too large", "hanemari-demo 1\nseed 18446744073709551616\n", 2},
+        {"seed with two spaces", "hanemari-demo 1\nseed  5\n", 2},
+        {"count zero", "hanemari-demo 1\n0 -\n", 2},
+        {"count too large", "hanemari-demo 1\n1000000001 -\n", 2},
+        {"count signed", "hanemari-demo 1\n+1 -\n", 2},
+        {"count missing", "hanemari-demo 1\n\n -\n", 3},
+        {"keys missing", "hanemari-demo 1\n5\n", 2},
+        {"keys empty", "hanemari-demo 1\n5 \n", 2},
+        {"two spaces", "hanemari-demo 1\n5  -\n", 2},
+        {"trailing space", "hanemari-demo 1\n5 - \n", 2},
+        {"tab separator", "hanemari-demo 1\n5\t-\n", 2},
+        {"unknown key", "hanemari-demo 1\n1 -\n1 x\n", 3},
+        {"upper-case key", "hanemari-demo 1\n1 Enter\n", 2},
+        {"key twice", "hanemari-demo 1\n1 z+c+z\n", 2},
+        {"dangling plus", "hanemari-demo 1\n1 z+\n", 2},
+        {"leading plus", "hanemari-demo 1\n1 +z\n", 2},
+        {"dash with a key", "hanemari-demo 1\n1 -+z\n", 2},
+        {"indented comment", "hanemari-demo 1\n # no\n", 2},
+        {"stray CR inside", "hanemari-demo 1\n1 z\r\r\n", 2},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Demo demo;
+        DemoError error;
+        EXPECT_FALSE(parseDemo(c.text, demo, error));
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_FALSE(error.message.empty());
+    }
+}
+
+TEST(DemoFormat, WritesWhatParsesBack) {
+    Demo demo;
+    demo.hasSeed = true;
+    demo.seed = 42;
+    const uint8_t snapshots[] = {0, 0, 0, kEnter, kRight | kZ, kRight | kZ, 0};
+    for (uint8_t keys : snapshots) appendSnapshot(demo, keys);
+    const std::string text = formatDemo(demo);
+    EXPECT_EQ(text, "hanemari-demo 1\nseed 42\n3 -\n1 enter\n2 z+right\n1 -\n");
+
+    Demo back;
+    DemoError error;
+    ASSERT_TRUE(parseDemo(text, back, error)) << error.message;
+    EXPECT_TRUE(back.hasSeed);
+    EXPECT_EQ(back.seed, 42u);
+    EXPECT_TRUE(sameRuns(back.runs, demo.runs));
+}
+
+TEST(DemoFormat, AppendSplitsARunAtTheLargestCount) {
+    Demo demo;
+    demo.runs.push_back({kC, 1000000000});
+    appendSnapshot(demo, kC);
+    ASSERT_EQ(demo.runs.size(), 2u);
+    EXPECT_EQ(demo.runs[1].count, 1u);
+    Demo back;
+    DemoError error;
+    EXPECT_TRUE(parseDemo(formatDemo(demo), back, error)) << error.message;
+}
+
+TEST(DemoCursorWalk, GivesEverySnapshotOnceThenStops) {
+    Demo demo;
+    demo.runs = {{kUp, 2}, {0, 0}, {kDown, 1}};  // a zero run (never written) is skipped
+    DemoCursor cursor;
+    std::vector<uint8_t> seen;
+    uint8_t keys = 0;
+    while (nextSnapshot(demo, cursor, keys)) seen.push_back(keys);
+    EXPECT_EQ(seen, (std::vector<uint8_t>{kUp, kUp, kDown}));
+    EXPECT_FALSE(nextSnapshot(demo, cursor, keys));
+}
+
+TEST(DemoKeys, MapTheSevenScanCodesBothWays) {
+    uint8_t snapshot[256] = {};
+    snapshot[KeyEnter] = snapshot[KeyLeft] = snapshot[KeyDown] = 1;
+    snapshot[57] = 1;  // space: not a game key, not recorded
+    const uint8_t keys = demoKeysOf(snapshot);
+    EXPECT_EQ(keys, kEnter | kLeft | kDown);
+    uint8_t back[256];
+    expandDemoKeys(keys, back);
+    for (int k = 0; k < 256; ++k)
+        EXPECT_EQ(back[k], (k == KeyEnter || k == KeyLeft || k == KeyDown) ? 1 : 0) << k;
+}
+
+}  // namespace
