@@ -234,12 +234,16 @@ Canvas composeMusicBack(const ArtSet& art) {
     Canvas c(W, H);
     paintWashi(c, hex(0xf6efdf), 0x6d75736963ull, 0.045);
     // A thin vermilion rule between the track list and the commentary (screen y 300..310).
-    fillRect(c, 5, 151, 310, 1, hex(0xd6472f, 170));
-    // Golden mist low in the right corner and a small temari hanging at the right.
-    mistBand(c, 262, 226, 80, 10);
-    fillRect(c, 298, 0, 1, 16, hex(0x2b1d2e));
-    blit(c, renderTemari(20), 289, 16);
-    (void)art;
+    fillRect(c, 5, 151, 310, 1, hex(0xd6472f, 150));
+    // The right margin beside the track list: a temari on its thread and a lantern below it.
+    fillRect(c, 298, 0, 1, 22, hex(0x2b1d2e));
+    blit(c, renderTemari(20), 289, 22);
+    const Canvas& lantern = art.at("lantern");
+    fillRect(c, 298, 42, 1, 52, hex(0x2b1d2e, 160));
+    blit(c, lantern, 298 - lantern.width / 2, 94);
+    // Golden mist low in the right corner and a few petals beside the list.
+    mistBand(c, 262, 235, 80, 10);
+    petals(c, 0x6d7573696370ull, 12, {{0, 0, 282, 240}, {282, 0, 320, 122}, {0, 150, 320, 240}});
     return scaleUp(c, 2);
 }
 
