@@ -9,3 +9,11 @@ struct MediaOptions;
 void initSound(const MediaOptions& options);
 // shutdownMedia: stops and releases every handle and closes the device.
 void shutdownSound();
+
+// ---- For the kit's tests and benchmarks only ---------------------------------------------
+// While held, plays and stops wait in the queue and the mixer goes on with what it had; on
+// release they all take effect at the start of the same output block (sample-aligned starts).
+void holdSoundCommands(bool hold);
+// Sounds whose memory is still held: live handles plus released ones the mixer has not yet
+// let go (it does so at the start of its next output block).
+int liveSoundCount();

@@ -1,6 +1,125 @@
-// The boss fight: not yet in play.
+// The boss fight: the fade-in behind the sliding door, the boss that jumps on the spot and
+// spits fireballs, and the fireballs' flight. The arena is one screen wide, so world x is
+// screen x; positions in pixels, speeds in pixels per frame, periods in frames.
+#include <cstdlib>
+
+#include "maps.h"
+#include "media/media.h"
+#include "play/game_state.h"
 #include "play/play.h"
 
-void stepDoorFade() {}
-bool updateBoss() { return false; }
-void updateFireballs() {}
+namespace {
+
+constexpr int kFirstLaunchAfter = 100;  // no fireball on fight frames 0..100
+constexpr int kBossReach = 48;          // touch distance in x and y, whatever the image measures
+constexpr int kFireReach = 32;
+constexpr int kFireSpeed = 2;  // leftwards
+
+bool holdsBossUp(int32_t tile) { return tile == TileFloor || tile == TileBlock; }
+
+void launchFireballs(int f) {
+    if (f <= kFirstLaunchAfter) return;
+    for (int k = 0; k < kFireballSlots; ++k) {
+        Fireball& b = game.fireballs[k];
+        // A slot still in flight misses its turn and waits for the next multiple.
+        if (fireballPeriod[k] > 0 && f % fireballPeriod[k] == 0 && b.spent) {
+            b = Fireball{game.bossX - 32, game.bossY + 16, false};
+        }
+    }
+}
+
+// The boss keeps a sideways speed that nothing ever sets, so it stays where it is; with a
+// speed it would bounce off any tile in its top row.
+void stepBossSideways() {
+    const int map = game.stageIndex;
+    const int row = game.bossY / kTileSize;
+    const int nx = game.bossX + game.bossVX;
+    if (tileAt(map, row, nx / kTileSize + 1) != TileEmpty ||
+        tileAt(map, row, nx / kTileSize) != TileEmpty) {
+        game.bossX -= game.bossVX;
+        game.bossVX = -game.bossVX;
+    } else {
+        game.bossX = nx;
+    }
+}
+
+// Rises, falls, or stands on floor or block two rows below its top and jumps on frames
+// divisible by 20 or 50.
+void stepBossVertically(int f) {
+    const int map = game.stageIndex;
+    if (game.bossVY < 0) {
+        game.bossVY += 1;
+    } else {
+        const int row = game.bossY / kTileSize + 2;
+        const int col = game.bossX / kTileSize;
+        if (holdsBossUp(tileAt(map, row, col)) || holdsBossUp(tileAt(map, row, col + 1))) {
+            game.bossVY = 0;
+            game.bossY -= game.bossY % kTileSize;
+            if (f % 100 == 0 || f % 50 == 0 || f % 20 == 0) {
+                const int r = randomUpTo(10);
+                // -8, -10, ... -28 pixels per frame; the product is taken in double and
+                // truncated so every jump height matches the tuned one.
+                game.bossVY = static_cast<int32_t>((-80 - 20 * r) * 0.1);
+            }
+        } else {
+            game.bossVY += 1;
+        }
+    }
+    game.bossY += game.bossVY;
+}
+
+}  // namespace
+
+void stepDoorFade() {
+    game.playerX = 96;
+    game.playerY = 416;
+    setBrightness(game.fadeLevel, game.fadeLevel, game.fadeLevel);
+    game.fadeLevel += 1;
+    if (game.fadeLevel > 255) {
+        game.stageIndex += 4;  // from the stage's map to its arena
+        game.doorFade = false;
+    }
+}
+
+bool updateBoss() {
+    const int f = game.bossFrames;
+    launchFireballs(f);
+    stepBossSideways();
+    stepBossVertically(f);
+    game.bossFrames += 1;
+    drawImage(game.bossX - game.cameraX, game.bossY, assets.boss, 1);
+
+    // Until the player has landed after a stomp, the boss neither takes nor deals a touch.
+    if (game.hitLock || std::abs(game.playerX - game.bossX) >= kBossReach ||
+        std::abs(game.playerY - game.bossY) >= kBossReach) {
+        return false;
+    }
+    if (!game.airborne || game.bossY - game.playerY + game.playerVY < 0) {
+        runGameOver();
+        return true;
+    }
+    game.bossHP -= 1;
+    game.hitLock = true;
+    if (game.bossHP > 0) {
+        game.playerVY = -15;
+        return false;
+    }
+    runGameClear();
+    return true;
+}
+
+void updateFireballs() {
+    for (Fireball& b : game.fireballs) {
+        b.x -= kFireSpeed;  // spent slots drift too; a launch sets x afresh
+        if (b.x < 0 || b.x > kScreenWidth) {
+            b.spent = true;
+            continue;
+        }
+        if (b.spent) continue;
+        drawImage(b.x, b.y, assets.fire, 1);
+        if (std::abs(game.playerX - b.x) < kFireReach &&
+            std::abs(game.playerY - b.y) < kFireReach) {
+            runGameOver();  // the other fireballs still fly and may hit again this frame
+        }
+    }
+}

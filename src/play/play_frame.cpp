@@ -1,5 +1,62 @@
-// The Play screen's frame. Stage play is still to come: for now a chosen stage shows a
-// black screen until the window is closed.
+// The Play screen's frame: the end check, then the stage (music, map, enemies) or the boss
+// arena (door fade, boss, fireballs), then the player. Everything is drawn with the camera
+// of the previous frame, and the player is drawn last.
+#include "media/media.h"
+#include "play/game_state.h"
+#include "play/music.h"
 #include "play/play.h"
 
-bool playFrame() { return false; }
+namespace {
+
+constexpr int kStageCount = 4;
+constexpr const char* kStageTracks[kStageCount] = {"./BGM/music01.mp3", "./BGM/music02.mp3",
+                                                   "./BGM/music03.mp3", "./BGM/music04.mp3"};
+constexpr const char* kBossTrack = "./BGM/music05.mp3";
+constexpr int kArenaWidth = 640;  // pixels; the arena is one screen, so the camera stays at 0
+constexpr int kArenaOffset = 4;   // a stage's arena map is at its index + 4
+
+void stageStep() {
+    // The track is loaded anew on every entry to a stage; the title track it replaces is kept.
+    if (game.stageFrames == 0 && game.stageIndex >= 0 && game.stageIndex < kStageCount)
+        replaceMusic(kStageTracks[game.stageIndex]);
+    game.stageFrames += 1;
+    drawStageMap(game.stageIndex, game.cameraX);
+    updateEnemies();
+}
+
+// False when the boss's update ended the frame (its defeat, or a touch that killed).
+bool bossStep() {
+    if (game.doorFade) {
+        stepDoorFade();
+    } else {
+        if (game.bossFrames == 0) replaceMusic(kBossTrack);
+        game.worldWidth = kArenaWidth;
+        if (game.bossAlive && updateBoss()) return false;
+    }
+    // The fade's last frame has already switched stageIndex to the arena and cleared doorFade.
+    drawArena(game.doorFade ? game.stageIndex + kArenaOffset : game.stageIndex);
+    drawImage(game.bossX - game.cameraX, game.bossY, assets.boss, 1);
+    updateFireballs();
+    return true;
+}
+
+}  // namespace
+
+bool playFrame() {
+    if (game.playerDead || game.gameCleared) {
+        stopAndReleaseMusic();
+        screenState = ModeSelect;
+        return true;
+    }
+    if (!game.bossMode) {
+        stageStep();
+    } else if (!bossStep()) {
+        return false;
+    }
+    if (!game.doorFade) updatePlayer();
+    drawPlayer();
+    if (!game.bossMode) checkDoor();
+    updateCamera();
+    checkFall();
+    return false;
+}

@@ -1,0 +1,59 @@
+# Installation layout (GNUInstallDirs) and the Debian package built from it with CPack.
+# Installed tree: bin/hanemari, share/hanemari/{image,BGM,SE}, the desktop entry, the
+# AppStream metainfo and the hicolor icons; the game finds its data from bin/ via ../share/hanemari.
+include(GNUInstallDirs)
+
+set(HANEMARI_APP_ID io.github.hanemari.Hanemari)
+set(HANEMARI_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/hanemari)
+
+install(TARGETS hanemari RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The data is generated into the build tree by the asset tools. While a tool is not part of the
+# source tree its folder may be missing; once it is, a missing folder means an incomplete build
+# and the install must fail rather than ship a game without its pictures or sounds.
+function(hanemari_install_generated dir tool destination)
+  set(optional)
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/tools/${tool}/CMakeLists.txt)
+    set(optional OPTIONAL)
+  endif()
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/${dir} DESTINATION ${destination} ${optional}
+    FILES_MATCHING ${ARGN})
+endfunction()
+hanemari_install_generated(image artgen ${HANEMARI_DATA_DESTINATION} PATTERN "*.png" PATTERN "*.jpg")
+hanemari_install_generated(BGM soundgen ${HANEMARI_DATA_DESTINATION} PATTERN "*.mp3")
+hanemari_install_generated(SE soundgen ${HANEMARI_DATA_DESTINATION} PATTERN "*.mp3")
+# icons/hicolor/NxN/apps/hanemari.png, drawn by artgen at the usual sizes.
+hanemari_install_generated(icons artgen ${CMAKE_INSTALL_DATADIR} PATTERN "hanemari.png")
+
+install(FILES ${PROJECT_SOURCE_DIR}/dist/${HANEMARI_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/dist/${HANEMARI_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Debian package: `cpack -G DEB` or `cmake --build DIR --target package` in a release build.
+set(HANEMARI_PACKAGE_MAINTAINER "The Hanemari developers <maintainers@users.noreply.c-seed-6d9ed840.example>"
+  CACHE STRING "Maintainer field of the Debian package (Name <address>)")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME hanemari)
+set(CPACK_PACKAGE_VENDOR "The Hanemari developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small side-scrolling platformer (跳鞠譚)")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Pick one of four stages, then run, dash and jump across a scrolling map with ice, enemies "
+  "and pits. Behind each stage's sliding door a jumping, fire-spitting boss waits: stomp it "
+  "three times to clear the stage. A music room plays the game's eight tracks. The game is "
+  "played with the keyboard or a gamepad, and its texts are in Japanese.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY hanemari)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${HANEMARI_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Shared-library dependencies come from dpkg-shlibdeps; the Japanese font is loaded through
+# fontconfig at run time, so no library names it and it is declared here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
+# Checks run by cpack itself before it stages anything (see the file).
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingChecks.cmake)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
+include(CPack)

@@ -1,0 +1,253 @@
+// The mixer on the audio thread: applies the game's queued commands at the start of each output
+// block, then decodes and sums every sounding voice. The game thread only ever waits for the
+// queue's lock, which nobody holds while decoding.
+#include "media/sound_mixer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <mpg123.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "media/sound.h"
+
+namespace {
+
+std::atomic<int> liveSounds{0};
+
+std::mutex queueMutex;             // guards everything below up to `mixerOpen`
+std::vector<MixCommand> queue;     // game -> mixer
+std::vector<Sound*> released;      // mixer -> game: no voice of these is mixed any more
+std::vector<Voice*> playing;       // voices to mix, in the order they were started
+bool held = false;
+bool mixerOpen = false;
+
+std::vector<int32_t> sum;  // audio thread: one block of the mix before clipping
+
+void removeVoices(Sound* sound) {
+    playing.erase(std::remove_if(playing.begin(), playing.end(),
+                                 [sound](Voice* v) { return v->sound == sound; }),
+                  playing.end());
+    for (Voice& v : sound->voices) v.listed = false;
+}
+
+void applyCommand(const MixCommand& c) {
+    switch (c.op) {
+        case MixOp::Play: {
+            Voice& v = c.sound->voices[c.voice];
+            if (c.decoder) v.decoder = c.decoder;
+            v.active = true;
+            v.loop = c.loop;
+            v.rewind = true;
+            if (!v.listed) {
+                playing.push_back(&v);
+                v.listed = true;
+            }
+            break;
+        }
+        case MixOp::Stop:
+            for (Voice& v : c.sound->voices) v.active = false;
+            break;
+        case MixOp::Release:
+            removeVoices(c.sound);
+            released.push_back(c.sound);
+            break;
+    }
+}
+
+// Caller holds queueMutex.
+void applyQueue() {
+    for (const MixCommand& c : queue) applyCommand(c);
+    queue.clear();
+}
+
+// Up to `frames` frames of the voice from where it stands; fewer only at the end of its data.
+size_t readVoice(Voice& v, int16_t* out, size_t frames) {
+    if (!v.sound->streamed) {
+        size_t total = v.sound->pcm.size() / kMixChannels;
+        size_t n = std::min(frames, total - std::min(total, v.pcmFrame));
+        std::memcpy(out, v.sound->pcm.data() + v.pcmFrame * kMixChannels, n * kMixFrameBytes);
+        v.pcmFrame += n;
+        return n;
+    }
+    if (!v.decoder) return 0;
+    size_t want = frames * kMixFrameBytes, total = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    while (total < want) {
+        size_t got = 0;
+        int r = mpg123_read(v.decoder, bytes + total, want - total, &got);
+        total += got;
+        if (r == MPG123_NEW_FORMAT) continue;  // the output format is fixed, nothing to adapt
+        if (r != MPG123_OK || got == 0) break;  // MPG123_DONE, or an error: the data ends here
+    }
+    return total / kMixFrameBytes;
+}
+
+void rewindVoice(Voice& v) {
+    if (v.decoder) mpg123_seek(v.decoder, 0, SEEK_SET);
+    v.pcmFrame = 0;
+    v.rewind = false;
+}
+
+void mixVoice(Voice& v, int32_t* out, size_t frames) {
+    int16_t block[kMixBlockFrames * kMixChannels];
+    if (v.rewind) rewindVoice(v);
+    bool justRewound = false;
+    size_t done = 0;
+    while (done < frames) {
+        size_t want = std::min(frames - done, size_t(kMixBlockFrames));
+        size_t got = readVoice(v, block, want);
+        for (size_t i = 0; i < got * kMixChannels; ++i) out[done * kMixChannels + i] += block[i];
+        done += got;
+        if (got > 0) justRewound = false;
+        if (got == want) continue;
+        // The end of the sound: a loop goes on from the first sample in the same block, so
+        // there is no gap; a sound that yields nothing even from its start ends for good.
+        if (!v.loop || justRewound) {
+            v.active = false;
+            return;
+        }
+        rewindVoice(v);
+        justRewound = true;
+    }
+}
+
+void mixOutput(void*, Uint8* stream, int len) {
+    {
+        std::lock_guard lock(queueMutex);
+        if (!held) applyQueue();
+    }
+    size_t frames = size_t(len) / kMixFrameBytes;
+    if (sum.size() < frames * kMixChannels) sum.resize(frames * kMixChannels);
+    std::fill(sum.begin(), sum.begin() + frames * kMixChannels, 0);
+    // `playing` changes only under the lock, and only on this thread while the device is open.
+    bool anyEnded = false;
+    for (Voice* v : playing) {
+        if (v->active) mixVoice(*v, sum.data(), frames);
+        anyEnded |= !v->active;
+    }
+    if (anyEnded) {
+        std::lock_guard lock(queueMutex);
+        playing.erase(std::remove_if(playing.begin(), playing.end(),
+                                     [](Voice* v) {
+                                         if (v->active) return false;
+                                         v->listed = false;
+                                         return true;
+                                     }),
+                      playing.end());
+    }
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    for (size_t i = 0; i < frames * kMixChannels; ++i)
+        out[i] = int16_t(std::clamp(sum[i], int32_t(INT16_MIN), int32_t(INT16_MAX)));
+}
+
+}  // namespace
+
+Sound::Sound() {
+    ++liveSounds;
+    for (Voice& v : voices) v.sound = this;
+}
+
+Sound::~Sound() {
+    for (Voice& v : voices)
+        if (v.decoder) mpg123_delete(v.decoder);
+    for (mpg123_handle* d : spare)
+        if (d) mpg123_delete(d);
+    --liveSounds;
+}
+
+bool startMixer() {
+    // No format change allowed: SDL converts to whatever the device really takes, and the
+    // mixer always works in 44.1 kHz stereo 16-bit.
+    if (Mix_OpenAudioDevice(kMixRate, AUDIO_S16SYS, kMixChannels, kMixBlockFrames, nullptr, 0) != 0)
+        return false;
+    // Every voice is mixed by our hook, so SDL_mixer's own channels stay unused.
+    Mix_AllocateChannels(0);
+    {
+        std::lock_guard lock(queueMutex);
+        queue.reserve(64);
+        playing.reserve(3 * 32);
+        released.reserve(16);
+        mixerOpen = true;
+    }
+    sum.assign(size_t(kMixBlockFrames) * kMixChannels, 0);
+    Mix_HookMusic(mixOutput, nullptr);
+    return true;
+}
+
+void stopMixer() {
+    bool wasOpen;
+    {
+        std::lock_guard lock(queueMutex);
+        wasOpen = mixerOpen;
+    }
+    if (wasOpen) {
+        Mix_HookMusic(nullptr, nullptr);  // takes the device's lock: no block is being mixed after
+        Mix_CloseAudio();
+    }
+    std::lock_guard lock(queueMutex);
+    mixerOpen = false;
+    held = false;
+    applyQueue();
+}
+
+void submitCommand(const MixCommand& command) {
+    std::lock_guard lock(queueMutex);
+    queue.push_back(command);
+    if (!mixerOpen && !held) applyQueue();
+}
+
+void freeReleasedSounds() {
+    std::vector<Sound*> done;
+    {
+        std::lock_guard lock(queueMutex);
+        done.swap(released);
+        released.reserve(16);
+    }
+    for (Sound* s : done) delete s;
+}
+
+void holdSoundCommands(bool hold) {
+    std::lock_guard lock(queueMutex);
+    held = hold;
+    if (!hold && !mixerOpen) applyQueue();
+}
+
+int liveSoundCount() {
+    freeReleasedSounds();
+    return liveSounds;
+}
+
+bool mp3DecoderAvailable() {
+    mpg123_init();  // needed by libmpg123 before 1.27, harmless after
+    const char** decoders = mpg123_decoders();
+    return decoders && decoders[0];
+}
+
+mpg123_handle* openDecoder(const char* path, bool probe) {
+    int err = 0;
+    mpg123_handle* h = mpg123_new(nullptr, &err);
+    if (!h) return nullptr;
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_STEREO, 0.0);
+    mpg123_format_none(h);
+    mpg123_format(h, kMixRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    bool ok = mpg123_open(h, path) == MPG123_OK &&
+              mpg123_getformat(h, &rate, &channels, &encoding) == MPG123_OK;
+    if (ok && probe) {
+        unsigned char first[kMixBlockFrames * kMixFrameBytes];
+        size_t got = 0;
+        int r = mpg123_read(h, first, sizeof first, &got);
+        ok = (r == MPG123_OK || r == MPG123_DONE) && got > 0 &&
+             mpg123_seek(h, 0, SEEK_SET) == 0;
+    }
+    if (!ok) {
+        mpg123_delete(h);
+        return nullptr;
+    }
+    return h;
+}

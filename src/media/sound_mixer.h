@@ -1,0 +1,73 @@
+// The kit's own mixer, shared by sound.cpp and sound_mixer.cpp: sounds, their voices, and the
+// command queue through which the game thread starts and stops voices on the audio thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef struct mpg123_handle_struct mpg123_handle;
+
+constexpr int kMixRate = 44100;       // output frames per second
+constexpr int kMixChannels = 2;       // stereo
+constexpr int kMixFrameBytes = 4;     // one stereo frame of signed 16-bit samples
+constexpr int kMixBlockFrames = 1024; // output block: 23 ms, the bound on a play's latency
+constexpr int kVoicesPerSound = 3;
+
+struct Sound;
+
+// Fields of a voice belong to the mixer (the audio thread, or the game thread when no device
+// is open); the game thread changes them only through commands.
+struct Voice {
+    Sound* sound = nullptr;
+    mpg123_handle* decoder = nullptr;  // streamed sounds
+    size_t pcmFrame = 0;               // whole sounds: next frame of Sound::pcm
+    bool active = false;
+    bool loop = false;
+    bool rewind = false;  // start from the beginning at the next block
+    bool listed = false;  // in the mixer's list of voices to mix
+};
+
+struct Sound {
+    // Set at load, then only read.
+    std::string path;
+    std::vector<int16_t> pcm;  // whole sounds (WAV): interleaved stereo at kMixRate
+    bool streamed = false;     // MP3: decoded from the file as it plays
+    // Game thread only.
+    mpg123_handle* spare[kVoicesPerSound] = {};  // decoders not yet handed to the mixer
+    bool decoderGiven[kVoicesPerSound] = {};
+    int nextVoice = 0;
+    // Mixer only.
+    Voice voices[kVoicesPerSound];
+
+    Sound();
+    ~Sound();
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+};
+
+enum class MixOp { Play, Stop, Release };
+
+struct MixCommand {
+    MixOp op;
+    Sound* sound;
+    int voice = 0;
+    bool loop = false;
+    mpg123_handle* decoder = nullptr;  // Play: the voice's first decoder, now the mixer's
+};
+
+// Opens the device and hooks the mixer into it; false when there is no device.
+bool startMixer();
+// Unhooks and closes the device; queued commands are then applied at once.
+void stopMixer();
+// Game thread: queues a command; with no device open it takes effect at once.
+void submitCommand(const MixCommand& command);
+// Game thread: deletes the sounds the mixer has let go of.
+void freeReleasedSounds();
+
+// libmpg123 is loaded and can decode.
+bool mp3DecoderAvailable();
+// A decoder on the file, giving kMixRate stereo; null when the file does not open as MP3.
+// With `probe`, the first samples must also decode (then the decoder is rewound).
+mpg123_handle* openDecoder(const char* path, bool probe);

@@ -1,0 +1,310 @@
+// The boss fight over the fake kit: the fade-in behind the door, the boss's jumps on the real
+// arena maps, its fireball launches and their flight, and the stomp/death rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/game_loop.h"
+#include "fake_kit.h"
+#include "maps.h"
+#include "media/media.h"
+#include "play/game_state.h"
+#include "play/play.h"
+
+namespace {
+
+int countOf(const std::vector<std::string>& lines, const std::string& prefix) {
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+struct Boss : ::testing::Test {
+    void SetUp() override {
+        fake::reset();
+        resetRunState();
+        ASSERT_TRUE(startUp());  // asset handles and the launch periods 70 and 75
+        resetGameState();
+        fake::clearLog();
+    }
+    // The fight in the arena of stage `stage` (0..3), right after the fade, with the player
+    // out of reach of the boss and the fireballs unless a case moves it.
+    void enterArena(int stage) {
+        game.bossMode = true;
+        game.stageIndex = stage + 4;
+        game.worldWidth = 640;
+        game.playerX = 96;
+        game.playerY = -1000;
+    }
+    // The boss standing on the floor of stage 1's arena on a frame with no jump.
+    void bossStanding() {
+        enterArena(0);
+        game.bossY = 384;
+        game.bossVY = 0;
+        game.bossFrames = 1;
+    }
+};
+
+TEST_F(Boss, FadeRuns256FramesThenSwitchesToTheArena) {
+    for (int stage = 0; stage < 4; ++stage) {
+        resetGameState();
+        game.stageIndex = stage;
+        game.bossMode = game.doorFade = true;
+        fake::clearLog();
+        for (int frame = 1; frame <= 256; ++frame) {
+            game.playerX = 500;  // wherever the last frame left it, the fade holds it
+            game.playerY = 10;
+            stepDoorFade();
+            EXPECT_EQ(game.playerX, 96);
+            EXPECT_EQ(game.playerY, 416);
+            if (frame < 256) {
+                ASSERT_TRUE(game.doorFade) << "frame " << frame;
+                ASSERT_EQ(game.stageIndex, stage);
+            }
+        }
+        EXPECT_FALSE(game.doorFade);
+        EXPECT_EQ(game.stageIndex, stage + 4);
+        const auto levels = fake::logOf({"setBrightness"});
+        ASSERT_EQ(levels.size(), 256u);
+        EXPECT_EQ(levels.front(), "setBrightness 0 0 0");
+        EXPECT_EQ(levels[1], "setBrightness 1 1 1");
+        EXPECT_EQ(levels.back(), "setBrightness 255 255 255");
+    }
+}
+
+TEST_F(Boss, FirstLandsOnFrame43AndFirstJumpsOnFrame50InEveryArena) {
+    for (int stage = 0; stage < 4; ++stage) {
+        resetGameState();
+        enterArena(stage);
+        int firstLanding = -1, firstJump = -1, highest = game.bossY;
+        for (int f = 0; f <= 50; ++f) {
+            fake::clearLog();
+            updateBoss();
+            highest = std::min(highest, game.bossY);
+            if (firstLanding < 0 && game.bossVY == 0 && game.bossY == 384) firstLanding = f;
+            if (firstJump < 0 && !fake::logOf({"randomUpTo"}).empty()) firstJump = f;
+        }
+        EXPECT_EQ(firstLanding, 43) << "arena " << stage + 4;
+        EXPECT_EQ(firstJump, 50) << "arena " << stage + 4;
+        EXPECT_EQ(highest, 110) << "arena " << stage + 4;
+        EXPECT_EQ(game.bossX, 500);
+    }
+}
+
+TEST_F(Boss, OnlyFloorAndBlockTwoRowsBelowItsTopHoldItUp) {
+    // Stage 3's arena floor, row 14: floor in columns 2..4, ice in 6..8, a gap at 9..10.
+    ASSERT_EQ(tileAt(6, 14, 3), TileFloor);
+    ASSERT_EQ(tileAt(6, 14, 7), TileIce);
+    const struct {
+        int x;
+        bool held;
+    } cases[] = {{64, true}, {192, false}, {288, false}};
+    for (const auto& c : cases) {
+        enterArena(2);
+        game.bossX = c.x;
+        game.bossY = 390;  // sunk 6 pixels into the row: a landing lifts it back to 384
+        game.bossVY = 0;
+        game.bossFrames = 1;
+        updateBoss();
+        EXPECT_EQ(game.bossY, c.held ? 384 : 391) << "x " << c.x;
+        EXPECT_EQ(game.bossVY, c.held ? 0 : 1) << "x " << c.x;
+    }
+}
+
+TEST_F(Boss, JumpSpeedIsMinus8Minus2R) {
+    for (int r = 0; r <= 10; ++r) {
+        bossStanding();
+        game.bossFrames = 20;
+        fake::scriptRandom({r});
+        updateBoss();
+        EXPECT_EQ(fake::logOf({"randomUpTo"}),
+                  std::vector<std::string>{"randomUpTo 10 " + std::to_string(r)});
+        EXPECT_EQ(game.bossVY, -8 - 2 * r) << "r " << r;
+        EXPECT_EQ(game.bossY, 384 - 8 - 2 * r) << "r " << r;  // the first step is taken at once
+        fake::clearLog();
+    }
+}
+
+TEST_F(Boss, JumpsFromEitherEndOfTheRangeComeBackToTheFloor) {
+    // -8 rises 36 pixels; -28 rises 406, above the screen's top edge, and still lands.
+    const struct { int r, peak; } cases[] = {{0, 384 - 36}, {10, 384 - 406}};
+    for (const auto& c : cases) {
+        bossStanding();
+        game.bossFrames = 20;
+        fake::scriptRandom({c.r});
+        int peak = game.bossY, lastVY = 0;
+        for (int frame = 0; frame < 100 && !(lastVY > 0 && game.bossVY == 0); ++frame) {
+            lastVY = game.bossVY;
+            updateBoss();
+            peak = std::min(peak, game.bossY);
+        }
+        EXPECT_EQ(peak, c.peak);
+        EXPECT_EQ(game.bossY, 384);
+        EXPECT_EQ(game.bossVY, 0);
+    }
+}
+
+TEST_F(Boss, EachSlotRelaunchesAtTheFirstMultipleOfItsPeriodAfterItIsSpent) {
+    enterArena(0);
+    std::vector<int> launches[kFireballSlots];
+    for (int f = 0; f < 900; ++f) {
+        bool wasSpent[kFireballSlots];
+        for (int k = 0; k < kFireballSlots; ++k) wasSpent[k] = game.fireballs[k].spent;
+        const int bossY = game.bossY;
+        updateBoss();
+        for (int k = 0; k < kFireballSlots; ++k) {
+            const Fireball& b = game.fireballs[k];
+            if (wasSpent[k] && !b.spent) {
+                launches[k].push_back(f);
+                EXPECT_EQ(b.x, 468);
+                EXPECT_EQ(b.y, bossY + 16) << "launched from where the boss stood";
+            }
+        }
+        updateFireballs();
+    }
+    EXPECT_EQ(launches[0], (std::vector<int>{140, 420, 700}));
+    EXPECT_EQ(launches[1], (std::vector<int>{150, 450, 750}));
+    EXPECT_EQ(launches[2], (std::vector<int>{160, 400, 640, 880}));
+}
+
+TEST_F(Boss, NoLaunchOnFrame100) {
+    // With a period of 50, frame 100 is a multiple but still too early; 150 launches.
+    enterArena(0);
+    game.bossFrames = 100;
+    fireballPeriod[0] = 50;
+    updateBoss();
+    EXPECT_TRUE(game.fireballs[0].spent);
+    updateBoss();  // frame 101: nothing either
+    EXPECT_TRUE(game.fireballs[0].spent);
+    game.bossFrames = 150;
+    updateBoss();
+    EXPECT_FALSE(game.fireballs[0].spent);
+}
+
+TEST_F(Boss, FireballIsDrawnFrom466To0AndSpentOnIts235thFrame) {
+    game.fireballs[0] = Fireball{468, 400, false};
+    std::vector<std::string> draws;
+    int spentOn = 0;
+    for (int frame = 1; frame <= 300 && spentOn == 0; ++frame) {
+        fake::clearLog();
+        updateFireballs();
+        for (const auto& l : fake::logOf({"drawImage"})) draws.push_back(l);
+        if (game.fireballs[0].spent) spentOn = frame;
+    }
+    EXPECT_EQ(spentOn, 235);
+    ASSERT_EQ(draws.size(), 234u);
+    EXPECT_EQ(draws.front(), "drawImage 466 400 fire 1");
+    EXPECT_EQ(draws.back(), "drawImage 0 400 fire 1");
+}
+
+TEST_F(Boss, FireballKillsWithin32PixelsAndEveryHitRunsTheGameOver) {
+    const struct {
+        int dx, dy, deaths;
+    } cases[] = {
+        {31, 31, 1},
+        {32, 0, 0},
+        {0, -32, 0},
+        {-31, -31, 1},
+    };
+    for (const auto& c : cases) {
+        resetGameState();
+        game.fireballs[0] = Fireball{302, 400, false};  // drawn at 300 this frame
+        game.playerX = 300 + c.dx;
+        game.playerY = 400 + c.dy;
+        fake::clearLog();
+        updateFireballs();
+        EXPECT_EQ(countOf(fake::log(), "drawText 200 200 GameOver"), c.deaths)
+            << c.dx << "," << c.dy;
+        EXPECT_EQ(game.playerDead, c.deaths > 0);
+    }
+    // Two fireballs on the player: two game-over sequences, each waiting for its own key.
+    resetGameState();
+    game.fireballs[0] = Fireball{302, 400, false};
+    game.fireballs[1] = Fireball{312, 410, false};
+    game.fireballs[2] = Fireball{602, 100, false};
+    game.playerX = 305;
+    game.playerY = 405;
+    fake::scriptKeys({{KeyZ}, {}, {KeyC}});
+    fake::clearLog();
+    updateFireballs();
+    EXPECT_EQ(countOf(fake::log(), "playSound 自機やられ音"), 2);
+    EXPECT_EQ(countOf(fake::log(), "waitAnyKey"), 2);
+    EXPECT_EQ(fake::log().back(), "drawImage 600 100 fire 1");  // the third still flies
+}
+
+TEST_F(Boss, TouchStompsOrKills) {
+    // The boss stands at (500, 384); the player at an offset with a speed.
+    enum Outcome { None, Stomp, Death };
+    const struct {
+        const char* what;
+        int dx, dy;
+        bool airborne;
+        int vy;
+        bool locked;
+        Outcome outcome;
+    } cases[] = {
+        {"walking into it on the ground", -40, 0, false, 0, false, Death},
+        {"standing beside it, 47 away", -47, 0, false, 0, false, Death},
+        {"standing beside it, 48 away", -48, 0, false, 0, false, None},
+        {"above it, 48 up", 0, -48, true, 10, false, None},
+        {"falling onto it", 10, -40, true, 10, false, Stomp},
+        {"falling, top vy below its top", 0, 10, true, 10, false, Stomp},
+        {"falling, one pixel deeper", 0, 10, true, 9, false, Death},
+        {"jumping up into it", 0, 40, true, -10, false, Death},
+        {"rising, vy above its top", 0, -10, true, -10, false, Stomp},
+        {"within reach before landing again", 0, 0, false, 0, true, None},
+    };
+    for (const auto& c : cases) {
+        resetGameState();
+        bossStanding();
+        game.playerX = 500 + c.dx;
+        game.playerY = 384 + c.dy;
+        game.airborne = c.airborne;
+        game.playerVY = c.vy;
+        game.hitLock = c.locked;
+        fake::clearLog();
+        const bool ended = updateBoss();
+        switch (c.outcome) {
+            case None:
+                EXPECT_FALSE(ended) << c.what;
+                EXPECT_EQ(game.bossHP, 3) << c.what;
+                EXPECT_FALSE(game.playerDead) << c.what;
+                EXPECT_EQ(game.playerVY, c.vy) << c.what;
+                break;
+            case Stomp:
+                EXPECT_FALSE(ended) << c.what;
+                EXPECT_EQ(game.bossHP, 2) << c.what;
+                EXPECT_TRUE(game.hitLock) << c.what;
+                EXPECT_EQ(game.playerVY, -15) << c.what;
+                EXPECT_TRUE(fake::logOf({"playSound"}).empty()) << c.what;
+                break;
+            case Death:
+                EXPECT_TRUE(ended) << c.what;
+                EXPECT_TRUE(game.playerDead) << c.what;
+                EXPECT_EQ(game.bossHP, 3) << c.what;
+                EXPECT_EQ(countOf(fake::log(), "drawText 200 200 GameOver"), 1) << c.what;
+                break;
+        }
+    }
+}
+
+TEST_F(Boss, ThirdStompClearsTheGameAndEndsTheFrame) {
+    bossStanding();
+    game.bossHP = 1;
+    game.playerX = 500;
+    game.playerY = 350;
+    game.airborne = true;
+    game.playerVY = 12;
+    EXPECT_TRUE(updateBoss());
+    EXPECT_EQ(game.bossHP, 0);
+    EXPECT_FALSE(game.bossAlive);
+    EXPECT_TRUE(game.gameCleared);
+    EXPECT_FALSE(game.playerDead);
+    EXPECT_EQ(game.playerVY, 12);  // no bounce
+    const auto sounds = fake::logOf({"playSound"});
+    EXPECT_EQ(sounds.front(), "playSound ボス撃破音 1 1");
+    EXPECT_EQ(countOf(fake::log(), "drawText 200 200 GameClear"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+# What appstreamcli does not check but a software centre relies on: the newest <release> is the
+# version being built (or players see an outdated version and changelog), the launchable names
+# a desktop entry that is installed, the provided binary is the one installed, and the OARS
+# rating uses the known levels (an unknown level counts as unrated).
+# usage: cmake -DMETAINFO=FILE -DDIST=DIR -DVERSION=X.Y.Z -DBINARY=NAME -P metainfo_matches_build.cmake
+file(READ ${METAINFO} text)
+set(faults)
+
+if(NOT text MATCHES "<releases>[ \t\r\n]*<release version=\"([^\"]+)\"")
+  list(APPEND faults "no <release> in <releases>")
+elseif(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  list(APPEND faults "newest release is ${CMAKE_MATCH_1}, the build is ${VERSION}")
+endif()
+
+if(NOT text MATCHES "<launchable type=\"desktop-id\">([^<]+)</launchable>")
+  list(APPEND faults "no desktop-id launchable")
+elseif(NOT EXISTS ${DIST}/${CMAKE_MATCH_1})
+  list(APPEND faults "launchable ${CMAKE_MATCH_1} is not a desktop entry in ${DIST}")
+endif()
+
+if(NOT text MATCHES "<binary>${BINARY}</binary>")
+  list(APPEND faults "does not provide the binary ${BINARY}")
+endif()
+
+if(NOT text MATCHES "<content_rating type=\"oars-1\\.1\">(.*)</content_rating>")
+  list(APPEND faults "no oars-1.1 content rating")
+else()
+  string(REGEX MATCHALL "<content_attribute id=\"[a-z-]+\">[^<]*</content_attribute>" attributes
+    "${CMAKE_MATCH_1}")
+  if(NOT attributes)
+    list(APPEND faults "empty content rating")
+  endif()
+  foreach(attribute IN LISTS attributes)
+    if(NOT attribute MATCHES ">(none|mild|moderate|intense)<")
+      list(APPEND faults "unknown level in ${attribute}")
+    endif()
+  endforeach()
+endif()
+
+if(faults)
+  list(JOIN faults "\n  " faults)
+  message(FATAL_ERROR "${METAINFO}:\n  ${faults}")
+endif()

@@ -1,0 +1,383 @@
+// The kit's sound, run on SDL's disk audio driver: what the mixer really put out is read back
+// from the driver's file (raw 16-bit stereo at 44.1 kHz, written in real time) and measured.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "media/media.h"
+#include "media/sound.h"
+#include "media/trace_events.h"
+#include "sound_fixture.h"
+
+namespace {
+
+using fixture::kToneHz;
+using fixture::Segment;
+using std::chrono::milliseconds;
+
+constexpr int kRate = 44100;
+constexpr double kAmplitude = 4000;                // one voice's tone, 16-bit units
+constexpr double kOneVoice = kAmplitude / M_SQRT2;  // its RMS
+constexpr long kBlock = 1024;                       // the mixer's output block, frames
+
+int frames(double seconds) { return int(std::lround(seconds * kRate)); }
+Segment tone(double seconds) { return {kToneHz, kAmplitude, frames(seconds)}; }
+Segment silence(double seconds) { return {0, 0, frames(seconds)}; }
+
+// The mixed output: interleaved stereo frames.
+struct Output {
+    std::vector<int16_t> samples;
+    long size() const { return long(samples.size() / 2); }
+    // RMS of both channels over frames [from, to), clipped to the output.
+    double rms(long from, long to) const {
+        from = std::max(from, 0L);
+        to = std::min(to, size());
+        if (to <= from) return -1;
+        double sum = 0;
+        for (long i = from * 2; i < to * 2; ++i) sum += double(samples[i]) * samples[i];
+        return std::sqrt(sum / double((to - from) * 2));
+    }
+    // The first frame at or after `from` whose left sample passes `level`; -1 if none.
+    long onset(long from = 0, double level = kAmplitude / 4) const {
+        for (long i = std::max(from, 0L); i < size(); ++i)
+            if (std::abs(samples[i * 2]) > level) return i;
+        return -1;
+    }
+    // The last frame whose left sample passes `level`; -1 if none.
+    long lastSound(double level = kAmplitude / 4) const {
+        for (long i = size() - 1; i >= 0; --i)
+            if (std::abs(samples[i * 2]) > level) return i;
+        return -1;
+    }
+    // Rising zero crossings of the left channel per second over [from, to).
+    double frequency(long from, long to) const {
+        int crossings = 0;
+        for (long i = from + 1; i < to; ++i)
+            if (samples[(i - 1) * 2] < 0 && samples[i * 2] >= 0) ++crossings;
+        return crossings * double(kRate) / double(to - from);
+    }
+};
+
+Output readOutput(const std::string& path) {
+    std::string raw = fixture::readBytes(path);
+    Output out;
+    out.samples.resize(raw.size() / 2);
+    std::memcpy(out.samples.data(), raw.data(), out.samples.size() * 2);
+    return out;
+}
+
+struct DiskAudio : ::testing::Test {
+    fixture::TempDir dir;
+    std::string outPath = dir.file("out.raw");
+
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", outPath.c_str(), 1);
+        initSound(MediaOptions{});
+    }
+    void TearDown() override {
+        shutdownSound();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+    std::string mp3(const std::string& name, const std::vector<Segment>& segments) {
+        std::string path = dir.file(name);
+        EXPECT_TRUE(fixture::writeMp3(path, segments));
+        return path;
+    }
+    // Frames the driver has written so far (its file is buffered: up to two blocks behind).
+    long written() const {
+        struct stat st {};
+        return stat(outPath.c_str(), &st) == 0 ? long(st.st_size / 4) : 0;
+    }
+    Output finish() {
+        shutdownSound();
+        return readOutput(outPath);
+    }
+};
+
+// Three plays of one sound sound together; a fourth restarts the first voice, leaving the
+// other two to end where they would have.
+TEST_F(DiskAudio, ThreeVoicesSumAndTheFourthPlayRestartsTheFirst) {
+    int h = loadSound(mp3("tone.mp3", {tone(1.5)}).c_str(), 3, -1);
+    ASSERT_NE(h, -1);
+    holdSoundCommands(true);  // the three starts fall on the same output frame
+    for (int i = 0; i < 3; ++i) playSound(h, 1, 1);
+    holdSoundCommands(false);
+    std::this_thread::sleep_for(milliseconds(500));
+    long beforeFourth = written();
+    playSound(h, 1, 1);
+    std::this_thread::sleep_for(milliseconds(1900));
+    Output out = finish();
+
+    long t0 = out.onset();
+    ASSERT_GE(t0, 0) << "nothing sounded";
+    long t4 = std::max(beforeFourth, t0);  // the fourth start lies within a few blocks after
+    long end0 = t0 + frames(1.5);
+    EXPECT_NEAR(out.rms(t0 + frames(0.05), t0 + frames(0.45)), 3 * kOneVoice, 0.06 * 3 * kOneVoice);
+    // After the fourth play: still three voices, not four.
+    EXPECT_NEAR(out.rms(t4 + 4 * kBlock, end0 - frames(0.05)), 3 * kOneVoice, 0.06 * 3 * kOneVoice);
+    // Voices two and three end on time; the restarted first one sounds on alone.
+    EXPECT_NEAR(out.rms(end0 + frames(0.05), t4 + frames(1.5) - frames(0.05)), kOneVoice,
+                0.08 * kOneVoice);
+    long last = out.lastSound();
+    EXPECT_GE(last, t4 + frames(1.5) - frames(0.05));
+    EXPECT_LE(last, t4 + frames(1.5) + 4 * kBlock);
+}
+
+// A looped sound goes on seamlessly past its length until stopSound silences it.
+TEST_F(DiskAudio, LoopSoundsPastItsLengthWithoutGapsUntilStopped) {
+    // 276 whole periods: the loop point joins the tone without a step.
+    int h = loadSound(mp3("loop.mp3", {{kToneHz, kAmplitude, 276 * 64}}).c_str(), 3, -1);
+    ASSERT_NE(h, -1);
+    playSound(h, 3, 1);
+    std::this_thread::sleep_for(milliseconds(1300));
+    long stoppedAt = written();
+    stopSound(h);
+    std::this_thread::sleep_for(milliseconds(400));
+    Output out = finish();
+
+    long t0 = out.onset();
+    ASSERT_GE(t0, 0) << "nothing sounded";
+    ASSERT_GT(stoppedAt, t0 + frames(1.0));
+    // Every 5 ms from the start to the stop holds the tone: no gap at the loop points.
+    double quietest = 1e9;
+    for (long f = t0 + frames(0.01); f + 220 < stoppedAt; f += 220)
+        quietest = std::min(quietest, out.rms(f, f + 220));
+    EXPECT_GT(quietest, 0.8 * kOneVoice);
+    EXPECT_NEAR(out.rms(t0 + frames(0.45), t0 + frames(1.0)), kOneVoice, 0.06 * kOneVoice);
+    // Silent from shortly after the stop to the end of the output.
+    long silentFrom = stoppedAt + 4 * kBlock;
+    ASSERT_GT(out.size(), silentFrom + frames(0.1));
+    EXPECT_LT(out.rms(silentFrom, out.size()), 0.01 * kOneVoice);
+}
+
+// Every format the decoder meets ends up at the right pitch and level in 44.1 kHz stereo.
+TEST_F(DiskAudio, FormatsPlayAtTheirPitchAndLevel) {
+    struct Case {
+        const char* name;
+        bool wav;
+        int channels;
+        int rate;
+    };
+    const Case cases[] = {
+        {"stereo44.mp3", false, 2, 44100}, {"mono44.mp3", false, 1, 44100},
+        {"mono22.mp3", false, 1, 22050},   {"stereo44.wav", true, 2, 44100},
+        {"mono22.wav", true, 1, 22050},
+    };
+    for (const Case& c : cases) {
+        std::vector<Segment> signal = {{440, kAmplitude, c.rate * 3 / 10}};
+        std::string path = dir.file(c.name);
+        ASSERT_TRUE(c.wav ? fixture::writeWav(path, signal, c.channels, c.rate)
+                          : fixture::writeMp3(path, signal, c.channels, c.rate));
+        int h = loadSound(path.c_str(), 3, -1);
+        ASSERT_NE(h, -1) << c.name;
+        long from = written();
+        playSound(h, 1, 1);
+        std::this_thread::sleep_for(milliseconds(450));
+        Output out = readOutput(outPath);
+        long t0 = out.onset(from);
+        ASSERT_GE(t0, 0) << c.name;
+        EXPECT_NEAR(out.rms(t0 + frames(0.05), t0 + frames(0.25)), kOneVoice, 0.06 * kOneVoice)
+            << c.name;
+        EXPECT_NEAR(out.frequency(t0 + frames(0.05), t0 + frames(0.25)), 440, 10) << c.name;
+        // Both channels carry the tone.
+        EXPECT_EQ(out.samples[size_t(t0 + frames(0.1)) * 2], out.samples[size_t(t0 + frames(0.1)) * 2 + 1])
+            << c.name;
+        deleteSound(h, 0);
+    }
+}
+
+// A long track plays from its beginning as soon as it is asked to, right after its load.
+TEST_F(DiskAudio, LongTrackPlaysFromItsStartRightAfterLoading) {
+    // A marker tone, a pause, then a minute of music-like tone at a lower pitch.
+    std::vector<Segment> track = {tone(0.3), silence(0.2), {330, kAmplitude, frames(60)}};
+    std::string path = dir.file("long.mp3");
+    ASSERT_TRUE(fixture::writeMp3(path, track, 2, kRate, 9));
+    long from = written();
+    int h = loadSound(path.c_str(), 3, -1);
+    ASSERT_NE(h, -1);
+    playSound(h, 3, 1);
+    std::this_thread::sleep_for(milliseconds(800));
+    Output out = finish();
+    long t0 = out.onset(from);
+    ASSERT_GE(t0, 0);
+    // It starts within a few output blocks of the call, not after a whole decode (~100 ms).
+    EXPECT_LE(t0 - from, 4 * kBlock);
+    EXPECT_NEAR(out.frequency(t0, t0 + frames(0.29)), kToneHz, 10);
+    EXPECT_LT(out.rms(t0 + frames(0.32), t0 + frames(0.48)), 0.05 * kOneVoice);
+    EXPECT_NEAR(out.frequency(t0 + frames(0.55), t0 + frames(0.75)), 330, 10);
+}
+
+// Loading, playing and releasing many tracks holds no more memory at the end than early on.
+TEST_F(DiskAudio, MemoryStaysFlatOverManyLoadsAndReleases) {
+    std::string path = mp3("track.mp3", {tone(2.0)});
+    // Heap in use, not resident pages: a burst of releases may leave the heap's pages mapped.
+    auto heapKiB = [] {
+        struct mallinfo2 m = mallinfo2();
+        return long((m.uordblks + m.hblkhd) / 1024);
+    };
+    // Released tracks are let go at the mixer's next output block (23 ms): wait for that.
+    auto settledCount = [] {
+        for (int wait = 0; wait < 200 && liveSoundCount() > 1; ++wait)
+            std::this_thread::sleep_for(milliseconds(10));
+        return liveSoundCount();
+    };
+    int music = -1;
+    long earlyKiB = 0;
+    for (int i = 1; i <= 1000; ++i) {
+        // As the game replaces its music: stop, release, load, play.
+        stopSound(music);
+        deleteSound(music, 0);
+        music = loadSound(path.c_str(), 3, -1);
+        ASSERT_NE(music, -1);
+        playSound(music, 3, 1);
+        if (i % 100 == 0) {
+            EXPECT_EQ(settledCount(), 1) << "after " << i << " replacements";
+            if (i == 100) earlyKiB = heapKiB();
+        }
+    }
+    EXPECT_LT(heapKiB() - earlyKiB, 512);
+    deleteSound(music, 0);
+    shutdownSound();
+    EXPECT_EQ(liveSoundCount(), 0);
+}
+
+// Shutting down while voices play and releases are pending leaves nothing behind.
+TEST_F(DiskAudio, ShutdownReleasesEverythingStillHeld) {
+    std::string path = mp3("a.mp3", {tone(1.0)});
+    for (int i = 0; i < 5; ++i) playSound(loadSound(path.c_str(), 3, -1), 3, 1);
+    holdSoundCommands(true);
+    int h = loadSound(path.c_str(), 3, -1);
+    playSound(h, 1, 1);
+    deleteSound(h, 0);
+    EXPECT_GE(liveSoundCount(), 6);
+    shutdownSound();
+    EXPECT_EQ(liveSoundCount(), 0);
+}
+
+// Files that are no sound give -1, and every call on -1 does nothing but leave its trace.
+TEST_F(DiskAudio, BadFilesGiveMinusOneAndCallsOnItAreIgnored) {
+    std::string good = mp3("good.mp3", {tone(0.5)});
+    std::string goodBytes = fixture::readBytes(good);
+    std::mt19937 random(7);
+    std::string noise(8192, '\0');
+    for (char& c : noise) c = char(random());
+    std::string corruptTail = goodBytes.substr(0, goodBytes.size() / 2) + noise;
+    struct Case {
+        const char* name;
+        const char* bytes;  // null: the file does not exist
+        size_t size;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"missing.mp3", nullptr, 0, false},
+        {"empty.mp3", "", 0, false},
+        {"text.mp3", "this is not a sound\n", 20, false},
+        {"noise.mp3", noise.data(), noise.size(), false},
+        {"cut.mp3", goodBytes.data(), 300, false},  // the info tag frame alone, no audio
+        {"badwave.wav", "RIFF\x10\0\0\0WAVEjunkjunk", 20, false},
+        // The start decodes: a sound, whatever lies further in (the decoder skips it).
+        {"corrupt-tail.mp3", corruptTail.data(), corruptTail.size(), true},
+        {"good.mp3", goodBytes.data(), goodBytes.size(), true},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.file(std::string("case-") + c.name);
+        if (c.bytes) {
+            ASSERT_TRUE(fixture::writeBytes(path, std::string(c.bytes, c.size)));
+        }
+        int h = loadSound(path.c_str(), 3, -1);
+        EXPECT_EQ(h != -1, c.loads) << c.name;
+        deleteSound(h, 0);
+    }
+    long from = written();
+    EXPECT_EQ(playSound(-1, 3, 1), -1);
+    EXPECT_EQ(stopSound(-1), -1);
+    EXPECT_EQ(deleteSound(-1, 0), -1);
+    std::this_thread::sleep_for(milliseconds(200));
+    Output out = finish();
+    EXPECT_EQ(out.onset(from), -1);
+}
+
+// The trace names each call with the file of its handle, null for -1 and released handles.
+TEST(SoundTrace, CallsAreTracedWithTheirHandlesPath) {
+    fixture::TempDir dir;
+    std::string path = dir.file("se \"quoted\".mp3");
+    ASSERT_TRUE(fixture::writeMp3(path, {tone(0.2)}));
+    MediaOptions options;
+    options.headless = true;
+    initSound(options);
+    traceEventsOn = true;
+    takeTraceEvents();
+    int h = loadSound(path.c_str(), 3, -1);
+    int bad = loadSound("./nowhere.mp3", 3, -1);
+    playSound(h, 1, 1);
+    playSound(bad, 3, 1);
+    stopSound(h);
+    deleteSound(h, 0);
+    playSound(h, 1, 1);
+    std::string events = takeTraceEvents();
+    traceEventsOn = false;
+    shutdownSound();
+    std::string p = jsonString(path);
+    EXPECT_EQ(events, "[\"loadSound\"," + p + "],[\"loadSound\",\"./nowhere.mp3\"],[\"playSound\"," + p +
+                          ",1],[\"playSound\",null,3],[\"stopSound\"," + p + "],[\"deleteSound\"," + p +
+                          "],[\"playSound\",null,1]");
+}
+
+// Headless, muted and deviceless runs make the same calls with the same results as a run
+// with sound; only a missing device is worth a (single) warning.
+TEST(SoundDevices, EveryRunGetsTheSameHandlesAndOnlyAMissingDeviceWarns) {
+    fixture::TempDir dir;
+    std::string good = dir.file("good.mp3"), bad = dir.file("bad.mp3");
+    ASSERT_TRUE(fixture::writeMp3(good, {tone(0.3)}));
+    ASSERT_TRUE(fixture::writeBytes(bad, "not a sound"));
+    struct Case {
+        const char* name;
+        bool headless, mute;
+        const char* driver;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"disk", false, false, "disk", 0},
+        {"headless", true, false, "disk", 0},
+        {"mute", false, true, "disk", 0},
+        {"no device", false, false, "no-such-driver", 1},
+    };
+    std::vector<int> expected;
+    for (const Case& c : cases) {
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        setenv("SDL_DISKAUDIOFILE", dir.file("out.raw").c_str(), 1);
+        MediaOptions options;
+        options.headless = c.headless;
+        options.mute = c.mute;
+        ::testing::internal::CaptureStderr();
+        initSound(options);
+        std::vector<int> handles;
+        for (const std::string* p : {&good, &bad, &good, &good}) handles.push_back(loadSound(p->c_str(), 3, -1));
+        for (int h : handles) EXPECT_EQ(playSound(h, 3, 1), h == -1 ? -1 : 0) << c.name;
+        deleteSound(handles[0], 0);
+        handles.push_back(loadSound(good.c_str(), 3, -1));
+        shutdownSound();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        size_t warnings = 0;
+        for (size_t at = err.find("hanemari: "); at != std::string::npos; at = err.find("hanemari: ", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, size_t(c.warnings)) << c.name << ": " << err;
+        if (expected.empty()) expected = handles;
+        EXPECT_EQ(handles, expected) << c.name;
+        EXPECT_EQ(handles[1], -1) << c.name;
+        EXPECT_NE(handles[0], -1) << c.name;
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// The composed pictures: the two 640 x 480 backgrounds, the temari ball of the title and the
+// icons, and a mock stage view for looking at the tiles together.
+#pragma once
+
+#include <string>
+
+#include "canvas.h"
+#include "generate.h"
+
+namespace artgen {
+
+// A temari ball seen from above its pole: `size` x `size`, transparent outside the ball,
+// edges smoothed by supersampling.
+Canvas renderTemari(int size);
+// The application icon at `size` x `size` pixels.
+Canvas renderIcon(int size);
+// Behind the title menu, the stage select and the result screens: 640 x 480, opaque.
+Canvas composeTitle(const ArtSet& art);
+// Behind the music room: 640 x 480, opaque, calm light paper.
+Canvas composeMusicBack(const ArtSet& art);
+// Draws a map given as text rows ('.' empty, '1'..'5' tile codes; 'P'/'p' player facing
+// right/left, 'a' 'b' 'c' zako1..3, 'B' boss, 'f' fireball, each over an empty cell).
+Canvas composePreview(const ArtSet& art, const std::string& mapText);
+
+}  // namespace artgen
