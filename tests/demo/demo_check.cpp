@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: demo_check GAME DATADIR DEMO EXPECTED.trace.gz [--update]\n");
         return 2;
     }
-    const std::string game = argv[1], dataDir = argv[2], demo = argv[3], expectedPath = argv[4];
+    // The game runs in a folder of its own, so every path is made absolute first.
+    const std::string game = fs::absolute(argv[1]).string(), dataDir = fs::absolute(argv[2]).string(),
+                      demo = fs::absolute(argv[3]).string(), expectedPath = argv[4];
     const bool update = argc == 6;
 
     char tmpl[] = "/tmp/hanemari-demo-check-XXXXXX";
@@ -130,6 +132,8 @@ int main(int argc, char** argv) {
                          k < a.size() ? clip(a[k].second).c_str() : "(missing)");
             break;
         }
+        std::fprintf(stderr, "  (a deliberate change? store the new traces with the target "
+                             "update-demo-traces)\n");
         return 1;
     }
     if (expected.size() != actual.size()) {

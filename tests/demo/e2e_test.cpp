@@ -52,6 +52,16 @@ int lineCount(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// Snapshots read by a run: one per trace line, plus those each waitAnyKey consumed.
+uint64_t snapshotsRead(const std::string& trace) {
+    uint64_t n = static_cast<uint64_t>(lineCount(trace));
+    const std::regex wait("\\[\"waitAnyKey\",(\\d+)\\]");
+    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), wait);
+         it != std::sregex_iterator(); ++it)
+        n += std::stoull((*it)[1]);
+    return n;
+}
+
 uint64_t snapshotsIn(const std::string& demoText) {
     Demo demo;
     DemoError error;
@@ -77,7 +87,7 @@ TEST_F(EndToEnd, RecordThenReplayWithTheRecordedSeedGivesTheSameTrace) {
     ProcessResult second = game({"--replay", path("rec.demo"), "--trace", path("second.jsonl")});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     const std::string a = readFile(path("first.jsonl")), b = readFile(path("second.jsonl"));
-    EXPECT_EQ(lineCount(a), static_cast<int>(snapshotsIn(kTourDemo)));
+    EXPECT_EQ(snapshotsRead(a), snapshotsIn(kTourDemo));
     EXPECT_TRUE(a == b) << "the replay of the recording differs from the recorded run";
 }
 
@@ -173,14 +183,18 @@ TEST_F(EndToEnd, AScreenshotNeverReachedIsAFailure) {
 }
 
 TEST_F(EndToEnd, TimedemoPrintsFramesTimeAndRate) {
-    ProcessResult run = runProcess(
-        kGame, {"--datadir", path("data"), "--timedemo", path("tour.demo")}, dir.string());
+    ProcessResult run = runProcess(kGame,
+                                   {"--datadir", path("data"), "--timedemo", path("tour.demo"),
+                                    "--trace", path("t.jsonl")},
+                                   dir.string());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::smatch m;
     ASSERT_TRUE(std::regex_match(run.out, m,
                                  std::regex("timedemo: (\\d+) frames in \\d+\\.\\d{3} s, \\d+ fps\n")))
         << run.out;
-    EXPECT_EQ(std::stoull(m[1]), snapshotsIn(kTourDemo));
+    const std::string trace = readFile(path("t.jsonl"));
+    EXPECT_EQ(std::stoi(m[1]), lineCount(trace));
+    EXPECT_EQ(snapshotsRead(trace), snapshotsIn(kTourDemo));
 }
 
 TEST_F(EndToEnd, FramesStopsTheRunAfterThatManyPasses) {
