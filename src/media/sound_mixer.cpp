@@ -239,7 +239,8 @@ mpg123_handle* openDecoder(const char* path, bool probe) {
     bool ok = mpg123_open(h, path) == MPG123_OK &&
               mpg123_getformat(h, &rate, &channels, &encoding) == MPG123_OK;
     if (ok && probe) {
-        unsigned char first[kMixBlockFrames * kMixFrameBytes];
+        // A few samples need one whole frame decoded; more would only cost time.
+        unsigned char first[16 * kMixFrameBytes];
         size_t got = 0;
         int r = mpg123_read(h, first, sizeof first, &got);
         ok = (r == MPG123_OK || r == MPG123_DONE) && got > 0 &&

@@ -3,6 +3,7 @@
 #include "scenes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -94,15 +95,33 @@ void mistBand(Canvas& c, int x, int y, int w, int h) {
         }
 }
 
-// Dotted arc of a bounce, a parabola from (x0, y0) to (x1, y1) rising `height` above y0.
-void bounceTrail(Canvas& c, double x0, double y0, double x1, double y1, double height,
-                 Rgba colour) {
-    const int dots = 9;
+// Dotted arc of a bounce, a parabola from (x0, y0) to (x1, y1) rising `height` above y0,
+// its dots alternating vermilion and gold like the ball's threads.
+void bounceTrail(Canvas& c, double x0, double y0, double x1, double y1, double height) {
+    const int dots = 14;
     for (int i = 1; i < dots; ++i) {
         double t = double(i) / dots;
         double x = x0 + (x1 - x0) * t;
         double y = y0 + (y1 - y0) * t - 4 * height * t * (1 - t);
-        fillRect(c, int(x), int(y), 2, 2, colour);
+        fillRect(c, int(x), int(y), 2, 2, i % 2 ? hex(0xd6472f, 210) : hex(0xe8b33c, 230));
+    }
+}
+
+// Cherry petals drifting in the margins; `keepOut` holds the rectangles (art pixels) where
+// the menus draw text.
+void petals(Canvas& c, uint64_t seed, int count, const std::vector<std::array<int, 4>>& keepOut) {
+    Random rng(seed);
+    for (int placed = 0, tries = 0; placed < count && tries < count * 50; ++tries) {
+        int x = int(rng.unit() * (c.width - 3)), y = int(rng.unit() * 200);
+        bool clear = std::none_of(keepOut.begin(), keepOut.end(), [&](const std::array<int, 4>& r) {
+            return x + 3 > r[0] && x < r[2] && y + 2 > r[1] && y < r[3];
+        });
+        if (!clear) continue;
+        bool tilt = rng.unit() < 0.5;
+        blendPixel(c, x + (tilt ? 0 : 1), y, hex(0xf3a6b8));
+        blendPixel(c, x + 1, y + (tilt ? 0 : 1), hex(0xf3a6b8));
+        blendPixel(c, x + (tilt ? 1 : 0), y + 1, hex(0xd46a8a));
+        ++placed;
     }
 }
 
@@ -182,6 +201,9 @@ Canvas composeTitle(const ArtSet& art) {
             for (int y = std::max(0, top); y < H; ++y) c.at(x, y) = hill;
         }
     }
+    // A pagoda on the right-hand hills and a torii on the left, far off.
+    blit(c, art.at("pagoda"), 284, 118);
+    blit(c, art.at("torii"), 10, 160);
     // The ground: a run of the game's own floor tiles.
     const Canvas& floor = art.at("floor1");
     for (int x = 0; x < W; x += 32) blit(c, floor, x, 208);
@@ -191,16 +213,18 @@ Canvas composeTitle(const ArtSet& art) {
         fillRect(c, lx + lantern.width / 2, 0, 1, 10, hex(0x2b1d2e));
         blit(c, lantern, lx, 10);
     }
+    // Petals everywhere but behind the texts of the title, the stage select and the results.
+    petals(c, 0x706574616cull, 70, {{50, 10, 310, 170}});
     // The bouncing temari ball and the arcs of its last bounces.
-    Canvas ball = renderTemari(44);
-    bounceTrail(c, 118, 204, 78, 204, 28, hex(0xd6472f, 200));
-    bounceTrail(c, 78, 204, 36, 88, 60, hex(0xd6472f, 200));
-    blit(c, ball, 14, 58);
-    // The cast: the player leaping at a lantern yokai, an umbrella yokai hopping, the boss waiting.
-    blit(c, art.at("zako1"), 150, 176);
-    blit(c, art.at("zako3"), 204, 150);
+    bounceTrail(c, 124, 206, 84, 206, 26);
+    bounceTrail(c, 84, 206, 38, 96, 54);
+    blit(c, renderTemari(44), 14, 58);
+    // The cast: the player leaping at a lantern yokai, an umbrella yokai hopping, the boss
+    // spitting fire.
+    blit(c, art.at("zako1"), 142, 176);
+    blit(c, art.at("zako3"), 190, 140);
     blit(c, art.at("boss"), 248, 144);
-    blit(c, art.at("fire"), 222, 186);
+    blit(c, art.at("fire"), 222, 170);
     blit(c, art.at("charactor"), 96, 160);
     return scaleUp(c, 2);
 }
@@ -210,12 +234,16 @@ Canvas composeMusicBack(const ArtSet& art) {
     Canvas c(W, H);
     paintWashi(c, hex(0xf6efdf), 0x6d75736963ull, 0.045);
     // A thin vermilion rule between the track list and the commentary (screen y 300..310).
-    fillRect(c, 5, 151, 310, 1, hex(0xd6472f, 170));
-    // Golden mist low in the right corner and a small temari hanging at the right.
-    mistBand(c, 262, 226, 80, 10);
-    fillRect(c, 298, 0, 1, 16, hex(0x2b1d2e));
-    blit(c, renderTemari(20), 289, 16);
-    (void)art;
+    fillRect(c, 5, 151, 310, 1, hex(0xd6472f, 150));
+    // The right margin beside the track list: a temari on its thread and a lantern below it.
+    fillRect(c, 298, 0, 1, 22, hex(0x2b1d2e));
+    blit(c, renderTemari(20), 289, 22);
+    const Canvas& lantern = art.at("lantern");
+    fillRect(c, 298, 42, 1, 52, hex(0x2b1d2e, 160));
+    blit(c, lantern, 298 - lantern.width / 2, 94);
+    // Golden mist low in the right corner and a few petals beside the list.
+    mistBand(c, 262, 235, 80, 10);
+    petals(c, 0x6d7573696370ull, 12, {{0, 0, 282, 240}, {282, 0, 320, 122}, {0, 150, 320, 240}});
     return scaleUp(c, 2);
 }
 
