@@ -1,0 +1,41 @@
+// State the kit's SDL parts share (video.cpp, text.cpp, input.cpp). Nothing outside src/media
+// includes this.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "media/demo.h"
+#include "media/media.h"
+
+namespace kit {
+
+extern MediaOptions options;
+extern SDL_Window* window;
+extern SDL_Renderer* renderer;
+extern SDL_Texture* backBuffer;  // the 640 x 480 target every drawing call goes to
+extern bool running;             // initMedia succeeded and shutdownMedia has not run
+extern bool closed;              // the window was closed (or requestClose / demo exhausted)
+extern Uint8 brightness[3];      // setBrightness, already clamped
+
+// Marks the back buffer as drawn on since the last present (keeps the presented copy safe).
+void touchBackBuffer();
+// Shows the back buffer in the window again without pacing (exposure, resize, fullscreen).
+void representFrame();
+// Switches between the window and borderless fullscreen.
+void toggleFullscreen();
+
+// text.cpp
+bool initText();  // false (after one warning line) when no Japanese font is available
+void shutdownText();
+
+// input.cpp
+void initInput();
+void shutdownInput();
+// Handles one window/input event (pumpMessages and waitAnyKey both feed them here).
+void handleEvent(const SDL_Event& event);
+// Demo recording: the demo written at shutdown.
+void finishRecording(uint64_t seed);
+
+}  // namespace kit

@@ -1,0 +1,166 @@
+// Text: a Japanese Gothic face found through fontconfig, drawn with SDL2_ttf. Fonts are kept per
+// size and rendered lines per (size, colour, text), so a frame that draws what an earlier frame
+// drew rasterises nothing.
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <list>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "media/kit_internal.h"
+#include "media/trace_events.h"
+
+using namespace kit;
+
+namespace {
+
+constexpr size_t kLineCacheSize = 512;  // lines; the music room shows about twenty per frame
+constexpr int kMaxTextSize = 512;       // pixels; larger sizes are clamped
+
+std::string fontFile;
+int fontIndex = 0;
+bool ttfStarted = false;
+int textSize = 20;
+std::map<int, TTF_Font*> fonts;  // by pixel line height
+
+struct Line {
+    std::string key;
+    SDL_Texture* texture;
+    int width, height;
+};
+std::list<Line> lines;  // most recently drawn first
+std::unordered_map<std::string, std::list<Line>::iterator> lineIndex;
+
+// The preferred faces in order, asked for with the Japanese language so that the generic
+// fallback resolves to a face that has kana and kanji. true with fontFile/fontIndex set.
+bool findJapaneseFont() {
+    if (!FcInit()) return false;
+    FcPattern* pattern = FcPatternCreate();
+    for (const char* family : {"IPAGothic", "Noto Sans CJK JP", "sans-serif"})
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    bool found = false;
+    if (match) {
+        FcChar8* file = nullptr;
+        FcLangSet* langs = nullptr;
+        int index = 0;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            fontFile = reinterpret_cast<const char*>(file);
+            fontIndex = index;
+            found = true;
+        }
+        FcPatternDestroy(match);
+    }
+    return found;
+}
+
+// The font whose line is `size` pixels high. The point size is first taken as the pixel size
+// (true for IPAGothic) and corrected once by the measured line height (Noto CJK is taller).
+TTF_Font* fontOfSize(int size) {
+    auto it = fonts.find(size);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(fontFile.c_str(), size, fontIndex);
+    if (font && TTF_FontHeight(font) != size && TTF_FontHeight(font) > 0) {
+        int points = (size * size + TTF_FontHeight(font) / 2) / TTF_FontHeight(font);
+        if (points >= 1) {
+            TTF_Font* corrected = TTF_OpenFontIndex(fontFile.c_str(), points, fontIndex);
+            if (corrected) {
+                TTF_CloseFont(font);
+                font = corrected;
+            }
+        }
+    }
+    fonts[size] = font;  // a failure is remembered too: no retry every frame
+    return font;
+}
+
+const Line* renderedLine(const char* text, int size, uint32_t colour) {
+    std::string key = std::to_string(size) + ':' + std::to_string(colour) + ':' + text;
+    auto found = lineIndex.find(key);
+    if (found != lineIndex.end()) {
+        lines.splice(lines.begin(), lines, found->second);
+        return &lines.front();
+    }
+    TTF_Font* font = fontOfSize(size);
+    if (!font) return nullptr;
+    SDL_Color c{Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour), 255};
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text, c);
+    if (!surface) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (lines.size() >= kLineCacheSize) {
+        SDL_DestroyTexture(lines.back().texture);
+        lineIndex.erase(lines.back().key);
+        lines.pop_back();
+    }
+    lines.push_front({key, texture, w, h});
+    lineIndex[key] = lines.begin();
+    return &lines.front();
+}
+
+}  // namespace
+
+bool kit::initText() {
+    textSize = 20;
+    if (!findJapaneseFont()) {
+        std::fprintf(stderr,
+                     "hanemari: no Japanese font found; texts are not shown (install "
+                     "fonts-ipafont-gothic or fonts-noto-cjk)\n");
+        return false;
+    }
+    if (TTF_Init() != 0) {
+        std::fprintf(stderr, "hanemari: cannot start the text renderer: %s\n", TTF_GetError());
+        fontFile.clear();
+        return false;
+    }
+    ttfStarted = true;
+    return true;
+}
+
+void kit::shutdownText() {
+    for (Line& line : lines) SDL_DestroyTexture(line.texture);
+    lines.clear();
+    lineIndex.clear();
+    for (auto& [size, font] : fonts)
+        if (font) TTF_CloseFont(font);
+    fonts.clear();
+    if (ttfStarted) TTF_Quit();
+    ttfStarted = false;
+    fontFile.clear();
+}
+
+int setTextSize(int size) {
+    if (traceEventsOn && traceDrawsOn)
+        addTraceEvent("[\"setTextSize\"," + std::to_string(size) + "]");
+    textSize = size < 1 ? 1 : size > kMaxTextSize ? kMaxTextSize : size;
+    return 0;
+}
+
+int drawText(int x, int y, const char* text, uint32_t colour, uint32_t) {
+    if (traceEventsOn && traceDrawsOn)
+        addTraceEvent("[\"drawText\"," + std::to_string(x) + "," + std::to_string(y) + "," +
+                      jsonString(text ? text : "") + ",[" + std::to_string((colour >> 16) & 255) +
+                      "," + std::to_string((colour >> 8) & 255) + "," +
+                      std::to_string(colour & 255) + "]]");
+    if (!running || !ttfStarted || !text || !*text) return running ? 0 : -1;
+    const Line* line = renderedLine(text, textSize, colour & 0xffffff);
+    if (!line) return -1;
+    touchBackBuffer();
+    SDL_SetTextureColorMod(line->texture, brightness[0], brightness[1], brightness[2]);
+    SDL_Rect dst{x, y, line->width, line->height};
+    return SDL_RenderCopy(renderer, line->texture, nullptr, &dst) == 0 ? 0 : -1;
+}
