@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/frame_stats.h"
 #include "media/image_decode.h"
 #include "media/kit_internal.h"
 #include "media/letterbox.h"
@@ -43,6 +44,7 @@ bool backBufferFresh = false;  // swapped in by presentFrame, nothing drawn or c
 struct Image {
     SDL_Texture* texture;
     std::string stem;  // for the trace
+    bool opaque;       // no pixel with alpha below 255: drawing it transparent is a plain copy
 };
 std::vector<Image> images;
 
@@ -243,6 +245,7 @@ int initMedia() {
     SDL_RenderClear(renderer);
     backBufferFresh = false;
     running = true;
+    frameStatsStart();
     initText();
     initInput();
     initSound(options);
@@ -278,14 +281,24 @@ int loadImage(const char* path, int) {
     std::vector<uint8_t> bytes;
     RgbaImage image;
     if (!readFileBytes(path, bytes) || !decodeImage(bytes.data(), bytes.size(), image)) return -1;
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888,
+    // Stored in the back buffer's own pixel format: the software renderer then blits a tile with
+    // a straight copy or its fast same-format blend instead of converting every pixel each frame.
+    const size_t count = size_t(image.width) * size_t(image.height);
+    std::vector<uint32_t> argb(count);
+    bool opaque = true;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = &image.pixels[i * 4];
+        argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        opaque = opaque && p[3] == 255;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!texture) return -1;
-    if (SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4) != 0) {
+    if (SDL_UpdateTexture(texture, nullptr, argb.data(), image.width * 4) != 0) {
         SDL_DestroyTexture(texture);
         return -1;
     }
-    images.push_back({texture, std::string(pathStem(path))});
+    images.push_back({texture, std::string(pathStem(path)), opaque});
     return static_cast<int>(images.size() - 1);
 }
 
@@ -306,7 +319,8 @@ int drawImage(int x, int y, int image, int transparent) {
     SDL_Texture* t = images[image].texture;
     int w = 0, h = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-    SDL_SetTextureBlendMode(t, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    const bool blend = transparent && !images[image].opaque;
+    SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(t, brightness[0], brightness[1], brightness[2]);
     // Copying ignores alpha: every pixel lands opaque, as the back buffer has no alpha of its own.
     SDL_Rect dst{x, y, w, h};
@@ -353,8 +367,16 @@ int presentFrame() {
     if (!running) return -1;
     std::swap(presented, backBuffer);
     backBufferFresh = true;
-    showPresented();
+    // Headless, the window is the dummy driver's invisible one: the frame is complete in
+    // `presented` once the queued drawing has run (switching targets runs it), and copying it
+    // on into that window would cost a whole-screen pixel conversion per frame that nobody sees.
+    if (options.headless)
+        SDL_SetRenderTarget(renderer, backBuffer);
+    else
+        showPresented();
+    frameWorkEnd();
     if (!options.headless) paceFrame();
+    frameWorkResume();
     return 0;
 }
 
@@ -370,6 +392,7 @@ bool writeScreenshot(const char* path) {
 
 int shutdownMedia() {
     if (running) {
+        frameStatsFinish();
         finishRecording(seed);
         shutdownSound();
     }
