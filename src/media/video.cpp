@@ -2,6 +2,7 @@
 // presenting at 60 steps per second, screenshots and the random generator.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -59,8 +60,13 @@ bool traceDraws() { return traceEventsOn && traceDrawsOn; }
 
 void fail(const char* what) { std::fprintf(stderr, "hanemari: %s: %s\n", what, SDL_GetError()); }
 
+// The pixel format of the back buffer and the presented frame. With the software renderer in a
+// window it is the window surface's own 32-bit format, so showing a frame is a row copy rather
+// than a conversion of every pixel (X11 gives RGB888: about 1.6 million instructions a frame).
+Uint32 targetFormat = SDL_PIXELFORMAT_ARGB8888;
+
 SDL_Texture* makeTarget() {
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+    SDL_Texture* t = SDL_CreateTexture(renderer, targetFormat, SDL_TEXTUREACCESS_TARGET,
                                        kScreenWidth, kScreenHeight);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     return t;
@@ -79,6 +85,15 @@ bool glIsSoftware() {
     std::string s(reinterpret_cast<const char*>(name));
     return s.find("llvmpipe") != std::string::npos || s.find("softpipe") != std::string::npos ||
            s.find("Software Rasterizer") != std::string::npos;
+}
+
+// True when this machine has a GPU device node that an OpenGL driver could use. Without one,
+// OpenGL can only be Mesa's CPU rasteriser, so trying it first would only load it (tens of
+// megabytes and a second of start-up under Xvfb) to be dropped again.
+bool hasGpuDevice() {
+    for (const char* node : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/nvidia0"})
+        if (access(node, F_OK) == 0) return true;
+    return false;
 }
 
 bool createWindow(int width, int height, Uint32 flags) {
@@ -105,10 +120,13 @@ bool openWindow() {
         scale = largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const bool gpu = hasGpuDevice();
+    if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!createWindow(kScreenWidth * scale, kScreenHeight * scale, flags))
         return fail("cannot create the window"), false;
-    renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (gpu)
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (renderer && glIsSoftware()) {
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
@@ -117,9 +135,13 @@ bool openWindow() {
         if (!createWindow(kScreenWidth * scale, kScreenHeight * scale, flags))
             return fail("cannot create the window"), false;
     }
-    if (!renderer)
+    if (!renderer) {
         renderer =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        const Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
+        if (windowFormat == SDL_PIXELFORMAT_RGB888 || windowFormat == SDL_PIXELFORMAT_ARGB8888)
+            targetFormat = windowFormat;
+    }
     if (!renderer) return fail("cannot create the renderer"), false;
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
     if (options.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -210,6 +232,7 @@ int initMedia() {
     closed = false;
     brightness[0] = brightness[1] = brightness[2] = 255;
     paceStart = 0;
+    targetFormat = SDL_PIXELFORMAT_ARGB8888;
 
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
