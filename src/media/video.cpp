@@ -2,6 +2,7 @@
 // presenting at 60 steps per second, screenshots and the random generator.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/frame_stats.h"
 #include "media/image_decode.h"
 #include "media/kit_internal.h"
 #include "media/letterbox.h"
@@ -43,6 +45,7 @@ bool backBufferFresh = false;  // swapped in by presentFrame, nothing drawn or c
 struct Image {
     SDL_Texture* texture;
     std::string stem;  // for the trace
+    bool opaque;       // no pixel with alpha below 255: drawing it transparent is a plain copy
 };
 std::vector<Image> images;
 
@@ -57,8 +60,13 @@ bool traceDraws() { return traceEventsOn && traceDrawsOn; }
 
 void fail(const char* what) { std::fprintf(stderr, "hanemari: %s: %s\n", what, SDL_GetError()); }
 
+// The pixel format of the back buffer and the presented frame. With the software renderer in a
+// window it is the window surface's own 32-bit format, so showing a frame is a row copy rather
+// than a conversion of every pixel (X11 gives RGB888: about 1.6 million instructions a frame).
+Uint32 targetFormat = SDL_PIXELFORMAT_ARGB8888;
+
 SDL_Texture* makeTarget() {
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+    SDL_Texture* t = SDL_CreateTexture(renderer, targetFormat, SDL_TEXTUREACCESS_TARGET,
                                        kScreenWidth, kScreenHeight);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     return t;
@@ -77,6 +85,15 @@ bool glIsSoftware() {
     std::string s(reinterpret_cast<const char*>(name));
     return s.find("llvmpipe") != std::string::npos || s.find("softpipe") != std::string::npos ||
            s.find("Software Rasterizer") != std::string::npos;
+}
+
+// True when this machine has a GPU device node that an OpenGL driver could use. Without one,
+// OpenGL can only be Mesa's CPU rasteriser, so trying it first would only load it (tens of
+// megabytes and a second of start-up under Xvfb) to be dropped again.
+bool hasGpuDevice() {
+    for (const char* node : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/nvidia0"})
+        if (access(node, F_OK) == 0) return true;
+    return false;
 }
 
 bool createWindow(int width, int height, Uint32 flags) {
@@ -103,10 +120,13 @@ bool openWindow() {
         scale = largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const bool gpu = hasGpuDevice();
+    if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!createWindow(kScreenWidth * scale, kScreenHeight * scale, flags))
         return fail("cannot create the window"), false;
-    renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (gpu)
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (renderer && glIsSoftware()) {
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
@@ -115,9 +135,13 @@ bool openWindow() {
         if (!createWindow(kScreenWidth * scale, kScreenHeight * scale, flags))
             return fail("cannot create the window"), false;
     }
-    if (!renderer)
+    if (!renderer) {
         renderer =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        const Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
+        if (windowFormat == SDL_PIXELFORMAT_RGB888 || windowFormat == SDL_PIXELFORMAT_ARGB8888)
+            targetFormat = windowFormat;
+    }
     if (!renderer) return fail("cannot create the renderer"), false;
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
     if (options.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -208,6 +232,7 @@ int initMedia() {
     closed = false;
     brightness[0] = brightness[1] = brightness[2] = 255;
     paceStart = 0;
+    targetFormat = SDL_PIXELFORMAT_ARGB8888;
 
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
@@ -243,6 +268,7 @@ int initMedia() {
     SDL_RenderClear(renderer);
     backBufferFresh = false;
     running = true;
+    frameStatsStart();
     initText();
     initInput();
     initSound(options);
@@ -278,14 +304,24 @@ int loadImage(const char* path, int) {
     std::vector<uint8_t> bytes;
     RgbaImage image;
     if (!readFileBytes(path, bytes) || !decodeImage(bytes.data(), bytes.size(), image)) return -1;
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888,
+    // Stored in the back buffer's own pixel format: the software renderer then blits a tile with
+    // a straight copy or its fast same-format blend instead of converting every pixel each frame.
+    const size_t count = size_t(image.width) * size_t(image.height);
+    std::vector<uint32_t> argb(count);
+    bool opaque = true;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = &image.pixels[i * 4];
+        argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        opaque = opaque && p[3] == 255;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!texture) return -1;
-    if (SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4) != 0) {
+    if (SDL_UpdateTexture(texture, nullptr, argb.data(), image.width * 4) != 0) {
         SDL_DestroyTexture(texture);
         return -1;
     }
-    images.push_back({texture, std::string(pathStem(path))});
+    images.push_back({texture, std::string(pathStem(path)), opaque});
     return static_cast<int>(images.size() - 1);
 }
 
@@ -306,7 +342,8 @@ int drawImage(int x, int y, int image, int transparent) {
     SDL_Texture* t = images[image].texture;
     int w = 0, h = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-    SDL_SetTextureBlendMode(t, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    const bool blend = transparent && !images[image].opaque;
+    SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(t, brightness[0], brightness[1], brightness[2]);
     // Copying ignores alpha: every pixel lands opaque, as the back buffer has no alpha of its own.
     SDL_Rect dst{x, y, w, h};
@@ -353,8 +390,16 @@ int presentFrame() {
     if (!running) return -1;
     std::swap(presented, backBuffer);
     backBufferFresh = true;
-    showPresented();
+    // Headless, the window is the dummy driver's invisible one: the frame is complete in
+    // `presented` once the queued drawing has run (switching targets runs it), and copying it
+    // on into that window would cost a whole-screen pixel conversion per frame that nobody sees.
+    if (options.headless)
+        SDL_SetRenderTarget(renderer, backBuffer);
+    else
+        showPresented();
+    frameWorkEnd();
     if (!options.headless) paceFrame();
+    frameWorkResume();
     return 0;
 }
 
@@ -370,6 +415,7 @@ bool writeScreenshot(const char* path) {
 
 int shutdownMedia() {
     if (running) {
+        frameStatsFinish();
         finishRecording(seed);
         shutdownSound();
     }
