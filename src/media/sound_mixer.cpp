@@ -146,6 +146,10 @@ void mixOutput(void*, Uint8* stream, int len) {
 
 }  // namespace
 
+void mixBlock(int16_t* out, size_t frames) {
+    if (!mixerOpen) mixOutput(nullptr, reinterpret_cast<Uint8*>(out), int(frames * kMixFrameBytes));
+}
+
 Sound::Sound() {
     ++liveSounds;
     for (Voice& v : voices) v.sound = this;

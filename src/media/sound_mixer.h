@@ -63,6 +63,9 @@ bool startMixer();
 void stopMixer();
 // Game thread: queues a command; with no device open it takes effect at once.
 void submitCommand(const MixCommand& command);
+// Mixes `frames` stereo frames into `out` on the calling thread, as the audio thread would;
+// only while no device is open (the decoders' fuzz target drives the mixer this way).
+void mixBlock(int16_t* out, size_t frames);
 // Game thread: deletes the sounds the mixer has let go of.
 void freeReleasedSounds();
 
