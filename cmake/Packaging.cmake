@@ -23,6 +23,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/dist/${HANEMARI_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/dist/${HANEMARI_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The licence, where Debian keeps every package's copyright notice.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # Debian package: `cpack -G DEB` or `cmake --build DIR --target package` in a release build.
 set(HANEMARI_PACKAGE_MAINTAINER "The Hanemari developers <maintainers@users.noreply.c-seed-6d9ed840.example>"

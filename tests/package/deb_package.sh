@@ -32,11 +32,11 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
 for f in ./usr/bin/hanemari ./usr/share/hanemari/image/title.jpg ./usr/share/hanemari/BGM/music00.mp3 \
   ./usr/share/hanemari/SE/決定音.mp3 ./usr/share/applications/io.github.hanemari.Hanemari.desktop \
   ./usr/share/metainfo/io.github.hanemari.Hanemari.metainfo.xml \
-  ./usr/share/icons/hicolor/256x256/apps/hanemari.png; do
+  ./usr/share/icons/hicolor/256x256/apps/hanemari.png ./usr/share/doc/hanemari/copyright; do
   grep -qxF "$f" "$work/contents" || { echo "not in the package: $f"; status=1; }
 done
 # Nothing of the build tree or the tests may leak in.
-if grep -vE '^\./usr/(bin/hanemari|share/(hanemari|applications|metainfo|icons)(/|$))|^\./(usr/(bin|share)?/?)?$' \
+if grep -vE '^\./usr/(bin/hanemari|share/(hanemari|applications|metainfo|icons|doc/hanemari)(/|$)|share/doc/?$)|^\./(usr/(bin|share)?/?)?$' \
   "$work/contents" >"$work/stray"; then
   echo "unexpected files in the package:"; cat "$work/stray"; status=1
 fi
