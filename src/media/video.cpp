@@ -351,7 +351,8 @@ int clearFrame() {
 int presentFrame() {
     if (traceDraws()) addTraceEvent("[\"presentFrame\"]");
     if (!running) return -1;
-    std::swap(presented, backBuffer);
+    // A back buffer untouched since the last present holds that same picture: show it again.
+    if (!backBufferFresh) std::swap(presented, backBuffer);
     backBufferFresh = true;
     showPresented();
     if (!options.headless) paceFrame();
