@@ -7,8 +7,10 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -52,6 +54,36 @@ uint64_t randomState = 0;
 // Frame pacing in performance-counter ticks: deadline k lies at paceStart + k / 60 s.
 uint64_t paceStart = 0;
 uint64_t paceFrames = 0;
+
+// HANEMARI_FRAME_STATS=1 in the environment: the time between presents is kept (ms) and
+// summarised on stderr at shutdown, to check the pacing on a given display.
+bool frameStatsOn = false;
+uint64_t lastPresent = 0;
+std::vector<float> frameTimes;
+constexpr size_t kMaxFrameTimes = 60 * 60 * 60;  // an hour of frames
+
+void noteFrameTime() {
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (lastPresent != 0 && frameTimes.size() < kMaxFrameTimes)
+        frameTimes.push_back(
+            float(double(now - lastPresent) * 1000.0 / double(SDL_GetPerformanceFrequency())));
+    lastPresent = now;
+}
+
+void reportFrameTimes() {
+    if (frameTimes.empty()) return;
+    std::vector<float> sorted = frameTimes;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (float t : sorted) sum += t;
+    double mean = sum / double(sorted.size());
+    std::fprintf(stderr,
+                 "hanemari: %zu frames, %.3f steps/s; frame time mean %.3f ms, p1 %.3f ms, "
+                 "p99 %.3f ms, max %.3f ms\n",
+                 sorted.size(), 1000.0 / mean, mean, sorted[sorted.size() / 100],
+                 sorted[sorted.size() * 99 / 100], sorted.back());
+    frameTimes.clear();
+}
 
 bool traceDraws() { return traceEventsOn && traceDrawsOn; }
 
@@ -107,7 +139,8 @@ bool openWindow() {
         return fail("cannot create the window"), false;
     renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer && glIsSoftware()) {
+    // A renderer named by the user (SDL_RENDER_DRIVER) is kept as it is.
+    if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && glIsSoftware()) {
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
         renderer = nullptr;
@@ -152,8 +185,9 @@ void paceFrame() {
     ++paceFrames;
     uint64_t deadline = paceStart + paceFrames * frequency / 60;
     if (now >= deadline) {
-        // Less than half a frame late: keep the schedule; later: start a new one from now.
-        if (now - deadline > frequency / 120) {
+        // Up to two frames late (a scheduling hiccup): keep the schedule and catch up without
+        // sleeping. Later than that the machine cannot keep up: start a new schedule from now.
+        if (now - deadline > frequency / 30) {
             paceStart = now;
             paceFrames = 0;
         }
@@ -208,6 +242,9 @@ int initMedia() {
     closed = false;
     brightness[0] = brightness[1] = brightness[2] = 255;
     paceStart = 0;
+    const char* stats = std::getenv("HANEMARI_FRAME_STATS");
+    frameStatsOn = stats && *stats && std::strcmp(stats, "0") != 0;
+    lastPresent = 0;
 
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
@@ -356,6 +393,7 @@ int presentFrame() {
     backBufferFresh = true;
     showPresented();
     if (!options.headless) paceFrame();
+    if (frameStatsOn) noteFrameTime();
     return 0;
 }
 
@@ -371,6 +409,7 @@ bool writeScreenshot(const char* path) {
 
 int shutdownMedia() {
     if (running) {
+        reportFrameTimes();
         finishRecording(seed);
         shutdownSound();
     }
