@@ -37,11 +37,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hanemari)
 set(CPACK_PACKAGE_VENDOR "The Hanemari developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small side-scrolling platformer (跳鞠譚)")
+# Lines of at most 80 columns, as dpkg and apt show them unwrapped.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Pick one of four stages, then run, dash and jump across a scrolling map with ice, enemies "
-  "and pits. Behind each stage's sliding door a jumping, fire-spitting boss waits: stomp it "
-  "three times to clear the stage. A music room plays the game's eight tracks. The game is "
-  "played with the keyboard or a gamepad, and its texts are in Japanese.")
+  "Pick one of four stages, then run, dash and jump across a scrolling map with\n"
+  "ice, enemies and pits. Behind each stage's sliding door a jumping,\n"
+  "fire-spitting boss waits: stomp it three times to clear the stage. A music\n"
+  "room plays the game's eight tracks. The game is played with the keyboard or\n"
+  "a gamepad, and its texts are in Japanese.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY hanemari)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,22 +1,19 @@
-// The generated images as the game finds them in the build's image/ folder: present, decodable,
-// the sizes and alpha the drawing code relies on, seamless tiles, readable text areas, desktop
-// icons, deterministic generation, and the art parser's error reports.
+// The generated images as the game finds them in the build's image/ folder: present, decoded by
+// the game's own loader, with the sizes and alpha the drawing code relies on; seamless tiles,
+// readable text areas, desktop icons, deterministic generation, the art parser's error reports.
 #include <gtest/gtest.h>
-#include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-// jpeglib.h needs FILE and size_t declared first.
-#include <jpeglib.h>
-#include <unistd.h>
 
+#include "media/image_decode.h"
 #include "pixel_art.h"
 
 namespace fs = std::filesystem;
@@ -29,63 +26,22 @@ struct Picture {
     const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
 };
 
-bool decodePng(const fs::path& path, Picture& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    bool ok = png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
-
-struct JpegErrorExit {
-    jpeg_error_mgr mgr;
-};
-
-bool decodeJpeg(const fs::path& path, Picture& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jerr.error_exit = [](j_common_ptr) { throw std::runtime_error("jpeg"); };
-    bool ok = true;
-    try {
-        jpeg_create_decompress(&cinfo);
-        jpeg_stdio_src(&cinfo, f);
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_RGB;
-        jpeg_start_decompress(&cinfo);
-        out.width = int(cinfo.output_width);
-        out.height = int(cinfo.output_height);
-        out.rgba.assign(size_t(out.width) * out.height * 4, 255);
-        std::vector<JSAMPLE> row(size_t(out.width) * 3);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            int y = int(cinfo.output_scanline);
-            JSAMPROW rp = row.data();
-            jpeg_read_scanlines(&cinfo, &rp, 1);
-            for (int x = 0; x < out.width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    out.rgba[(size_t(y) * out.width + x) * 4 + c] = row[x * 3 + c];
-        }
-        jpeg_finish_decompress(&cinfo);
-    } catch (const std::runtime_error&) {
-        ok = false;
-    }
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
-    return ok;
+// Reads a file through the game's own image loader (the kit decodes with this at start-up).
+bool decodeFile(const fs::path& path, Picture& out) {
+    std::vector<uint8_t> bytes;
+    RgbaImage image;
+    if (!readFileBytes(path.c_str(), bytes) || !decodeImage(bytes.data(), bytes.size(), image))
+        return false;
+    out.width = image.width;
+    out.height = image.height;
+    out.rgba = std::move(image.pixels);
+    return true;
 }
 
 Picture load(const std::string& name) {
     fs::path path = fs::path(HANEMARI_IMAGE_DIR) / name;
     Picture p;
-    bool ok = path.extension() == ".jpg" ? decodeJpeg(path, p) : decodePng(path, p);
-    EXPECT_TRUE(ok) << path << " does not decode";
+    EXPECT_TRUE(decodeFile(path, p)) << path << " does not decode with the game's loader";
     return p;
 }
 
@@ -263,7 +219,7 @@ TEST(ArtIcons, EveryThemeSizeIsASquareIconWithTransparentCorners) {
         fs::path path = fs::path(HANEMARI_ICON_DIR) / "hicolor" / dim / "apps" / "hanemari.png";
         SCOPED_TRACE(path.string());
         Picture p;
-        ASSERT_TRUE(decodePng(path, p));
+        ASSERT_TRUE(decodeFile(path, p));
         EXPECT_EQ(p.width, n);
         EXPECT_EQ(p.height, n);
         EXPECT_EQ(p.at(0, 0)[3], 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,97 @@ TEST_F(Boss, ThirdStompClearsTheGameAndEndsTheFrame) {
     const auto sounds = fake::logOf({"playSound"});
     EXPECT_EQ(sounds.front(), "playSound ボス撃破音 1 1");
     EXPECT_EQ(countOf(fake::log(), "drawText 200 200 GameClear"), 1);
+}
+
+// Whole fights through the real frame loop: the player stands at stage 4's door, presses Up,
+// and the keys below play the fight; the result screen then takes a fresh key press.
+struct BossFight : Boss {
+    struct Hold {
+        int frames;
+        std::set<int> keys;
+    };
+    void playFromTheDoor(std::initializer_list<Hold> script) {
+        screenState = Play;
+        currentMusic = loadSound("./BGM/music04.mp3", 3, -1);
+        game.stageIndex = 3;  // stage 4: no enemies on the way
+        game.stageFrames = 1;
+        game.playerX = 3712;
+        game.playerY = 416;
+        game.cameraX = 3200;
+        for (const Hold& h : script)
+            for (int i = 0; i < h.frames; ++i) fake::pushKeys(h.keys);
+        fake::clearLog();
+        runFrameLoop();
+    }
+    static int frameOf(const std::string& line) {
+        const auto& log = fake::log();
+        const auto at = std::find(log.begin(), log.end(), line);
+        return static_cast<int>(std::count(log.begin(), at, std::string("clearFrame")));
+    }
+};
+
+TEST_F(BossFight, ThreeStompsFromTheLedgeAboveTheBossWinIt) {
+    // Stage 4's arena: from the left ledge onto the platform at columns 7..8, down to the one
+    // at 9..10, up onto the ledge over the boss (columns 12..13, y 192); then three times: step off
+    // onto the boss, and drift back onto the ledge during the bounce.
+    const std::set<int> none, right{KeyRight}, left{KeyLeft};
+    // clang-format off
+    playFromTheDoor({
+        // The door, then the 256 frames of the fade.
+        {1, {KeyUp}}, {256, none},
+        // A dash-jump onto columns 7..8, a walk off onto 9..10, a jump up onto 12..13.
+        {3, right}, {1, {KeyRight, KeyZ, KeyC}}, {25, {KeyRight, KeyZ}},
+        {61, right}, {1, {KeyRight, KeyC}}, {62, right},
+        // Off the edge onto the boss, back onto the ledge during the bounce, to the edge.
+        {11, none}, {4, right}, {16, left}, {12, right},
+        {11, none}, {4, right}, {16, left}, {12, right},
+        // The third stomp comes on the last of these frames.
+        {11, none}, {5, right},
+        // The result screen takes a fresh press; the next frame ends the game.
+        {3, none}, {1, {KeyC}}, {1, none},
+    });
+    // clang-format on
+    EXPECT_TRUE(game.gameCleared);
+    EXPECT_FALSE(game.playerDead);
+    EXPECT_EQ(game.bossHP, 0);
+    EXPECT_EQ(screenState, ModeSelect);
+
+    const auto& log = fake::log();
+    EXPECT_EQ(countOf(log, "playSound 襖開閉音"), 1);
+    EXPECT_EQ(countOf(log, "setBrightness"), 256);
+    EXPECT_EQ(frameOf("setBrightness 255 255 255"), 257);
+    // The boss music starts on the first arena frame, the one after the fade's last.
+    EXPECT_EQ(frameOf("loadSound ./BGM/music05.mp3 3 -1"), 258);
+    EXPECT_EQ(countOf(log, "drawText 200 200 GameClear"), 1);
+    EXPECT_EQ(countOf(log, "drawText 200 200 GameOver"), 0);
+    // The defeat ends its frame at once: the screen is shown, then the next frame ends the game.
+    const auto clear = std::find(log.begin(), log.end(), "playSound ボス撃破音 1 1");
+    ASSERT_NE(clear, log.end());
+    const std::vector<std::string> after(clear, log.end());
+    const std::vector<std::string> expected = {"playSound ボス撃破音 1 1",
+                                               "stopSound music05",
+                                               "setTextSize 64",
+                                               "drawImage 0 0 title 0",
+                                               "drawText 200 200 GameClear 00ff00 0",
+                                               "presentFrame",
+                                               "playSound music06 1 1",
+                                               "waitAnyKey 4",
+                                               "presentFrame",
+                                               "clearFrame",
+                                               "stopSound music05",
+                                               "deleteSound music05 0"};
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(BossFight, StandingStillAtTheStartTheFirstFireballHits) {
+    // Launched from x 468 on fight frame 140, it reaches x 126, within 32 of the player at 96,
+    // on its 171st frame: fight frame 310, 567 frames after the one in which Up was pressed.
+    playFromTheDoor({{1, {KeyUp}}, {568, {}}, {1, {KeyC}}});
+    EXPECT_TRUE(game.playerDead);
+    EXPECT_EQ(game.bossHP, 3);
+    EXPECT_EQ(game.bossFrames, 311);
+    EXPECT_EQ(frameOf("playSound 自機やられ音 1 1"), 1 + 256 + 311);
+    EXPECT_EQ(countOf(fake::log(), "drawText 200 200 GameOver"), 1);
 }
 
 }  // namespace

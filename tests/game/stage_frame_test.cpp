@@ -102,6 +102,47 @@ TEST_F(PlayFrame, DoorFadeDrawsTheStagesArenaAndHoldsThePlayer) {
     EXPECT_TRUE(fake::logOf({"loadSound"}).empty());
 }
 
+TEST_F(PlayFrame, FadesLastFrameSwitchesToTheArenaAndThePlayerMovesAtOnce) {
+    place(1, 96, 416);
+    game.bossMode = game.doorFade = true;
+    game.fadeLevel = 255;
+    setCounters({{KeyRight, 5}});
+    EXPECT_FALSE(playFrame());
+    EXPECT_EQ(game.stageIndex, 5);
+    EXPECT_FALSE(game.doorFade);
+    // The arena drawn is 5 (the fade moved stageIndex there), not 5 + 4.
+    const auto d = draws();
+    EXPECT_NE(std::find(d.begin(), d.end(), Draw{608, 0, "floor1", 1}), d.end());
+    EXPECT_EQ(d.back(), (Draw{98, 416, "charactor", 1}));
+    EXPECT_TRUE(fake::logOf({"loadSound"}).empty());  // the boss music starts next frame
+}
+
+TEST_F(PlayFrame, BossEndingTheFrameSkipsArenaFireballsAndPlayer) {
+    struct Case { const char* what; bool airborne; int y, vy, hp; bool dead, cleared; };
+    const Case cases[] = {
+        // The boss rises to y 281 in its step; the player stands beside it on the ground.
+        {"touch on the ground", false, 300, 0, 3, true, false},
+        // Falling onto it from above with its last hit point left.
+        {"last stomp", true, 250, 10, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        game = GameState{};
+        place(4, 480, c.y, 0, c.vy, c.airborne);
+        game.bossMode = true;
+        game.bossFrames = 1;
+        game.bossHP = c.hp;
+        game.worldWidth = 640;
+        setCounters({});
+        fake::clearLog();
+        EXPECT_FALSE(playFrame()) << c.what;
+        EXPECT_EQ(game.playerDead, c.dead) << c.what;
+        EXPECT_EQ(game.gameCleared, c.cleared) << c.what;
+        EXPECT_EQ(fake::log().back(), "waitAnyKey 0") << c.what;
+        for (const Draw& d : draws())
+            EXPECT_TRUE(d.image == "boss" || d.image == "title") << c.what << ": " << d.image;
+    }
+}
+
 TEST_F(PlayFrame, FirstArenaFrameStartsTheBossMusicAndNarrowsTheWorld) {
     place(4, 96, 416);
     game.bossMode = true;

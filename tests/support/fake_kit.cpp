@@ -17,6 +17,9 @@ std::set<std::string> failing;
 std::map<int, std::string> images, sounds;
 int nextImage = 100, nextSound = 500, presents = 0, loads = 0;
 bool closed = false;
+// One snapshot from the source, read ahead so pumpMessages can see the end coming.
+uint8_t pending[256];
+bool hasPending = false;
 
 std::string stem(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -30,7 +33,9 @@ std::string nameOf(const std::map<int, std::string>& table, int handle) {
     return it == table.end() ? std::to_string(handle) : stem(it->second);
 }
 
-void add(std::string line) { calls.push_back(std::move(line)); }
+void add(std::string line) {
+    if (recording) calls.push_back(std::move(line));
+}
 
 std::string join(std::initializer_list<std::string> parts) {
     std::string out;
@@ -53,6 +58,8 @@ std::set<int> takeSnapshot() {
 }  // namespace
 
 bool closeWhenScriptEnds = true;
+bool recording = true;
+SnapshotSource snapshotSource = nullptr;
 int failPresentAt = 0;
 int initResult = 0;
 
@@ -67,7 +74,10 @@ void reset() {
     nextSound = 500;
     presents = loads = 0;
     closed = false;
+    hasPending = false;
     closeWhenScriptEnds = true;
+    recording = true;
+    snapshotSource = nullptr;
     failPresentAt = 0;
     initResult = 0;
 }
@@ -100,24 +110,24 @@ int soundLoads() { return loads; }
 
 using namespace fake;
 
-int ChangeWindowMode(int windowed) { add(join({"ChangeWindowMode", num(windowed)})); return 0; }
+int ChangeWindowMode(int windowed) { if (recording) add(join({"ChangeWindowMode", num(windowed)})); return 0; }
 int initMedia() { add("initMedia"); return initResult; }
-int selectBackBuffer(int screen) { add(join({"selectBackBuffer", num(screen)})); return 0; }
-int setWindowTitle(const char* text) { add(join({"setWindowTitle", text})); return 0; }
+int selectBackBuffer(int screen) { if (recording) add(join({"selectBackBuffer", num(screen)})); return 0; }
+int setWindowTitle(const char* text) { if (recording) add(join({"setWindowTitle", text})); return 0; }
 int setScreenMode(int w, int h, int bits, int hz) {
-    add(join({"setScreenMode", num(w), num(h), num(bits), num(hz)}));
+    if (recording) add(join({"setScreenMode", num(w), num(h), num(bits), num(hz)}));
     return 0;
 }
 
 int loadImage(const char* path, int flag) {
-    add(join({"loadImage", path, num(flag)}));
+    if (recording) add(join({"loadImage", path, num(flag)}));
     if (failing.count(path)) return -1;
     images[nextImage] = path;
     return nextImage++;
 }
 
 int loadSound(const char* path, int buffers, int shared) {
-    add(join({"loadSound", path, num(buffers), num(shared)}));
+    if (recording) add(join({"loadSound", path, num(buffers), num(shared)}));
     ++loads;
     if (failing.count(path)) return -1;
     sounds[nextSound] = path;
@@ -125,12 +135,12 @@ int loadSound(const char* path, int buffers, int shared) {
 }
 
 int playSound(int handle, int mode, int fromStart) {
-    add(join({"playSound", nameOf(sounds, handle), num(mode), num(fromStart)}));
+    if (recording) add(join({"playSound", nameOf(sounds, handle), num(mode), num(fromStart)}));
     return 0;
 }
-int stopSound(int handle) { add(join({"stopSound", nameOf(sounds, handle)})); return 0; }
+int stopSound(int handle) { if (recording) add(join({"stopSound", nameOf(sounds, handle)})); return 0; }
 int deleteSound(int handle, int flag) {
-    add(join({"deleteSound", nameOf(sounds, handle), num(flag)}));
+    if (recording) add(join({"deleteSound", nameOf(sounds, handle), num(flag)}));
     sounds.erase(handle);
     return 0;
 }
@@ -140,33 +150,56 @@ uint32_t makeColor(int r, int g, int b) {
 }
 
 int drawImage(int x, int y, int image, int transparent) {
-    add(join({"drawImage", num(x), num(y), nameOf(images, image), num(transparent)}));
+    if (recording) add(join({"drawImage", num(x), num(y), nameOf(images, image), num(transparent)}));
     return 0;
 }
 int drawText(int x, int y, const char* text, uint32_t colour, uint32_t edge) {
     char rgb[16];
     std::snprintf(rgb, sizeof rgb, "%06x", colour);
-    add(join({"drawText", num(x), num(y), text, rgb, num(edge)}));
+    if (recording) add(join({"drawText", num(x), num(y), text, rgb, num(edge)}));
     return 0;
 }
-int setTextSize(int size) { add(join({"setTextSize", num(size)})); return 0; }
-int setBrightness(int r, int g, int b) { add(join({"setBrightness", num(r), num(g), num(b)})); return 0; }
+int setTextSize(int size) { if (recording) add(join({"setTextSize", num(size)})); return 0; }
+int setBrightness(int r, int g, int b) { if (recording) add(join({"setBrightness", num(r), num(g), num(b)})); return 0; }
 int randomUpTo(int max) {
     int v = 0;
     if (!randoms.empty()) {
         v = randoms.front();
         randoms.pop_front();
     }
-    add(join({"randomUpTo", num(max), num(v)}));
+    if (recording) add(join({"randomUpTo", num(max), num(v)}));
     return v;
 }
 
+namespace {
+bool pullSource() {
+    if (hasPending) return true;
+    if (closed || !snapshotSource(pending)) return false;
+    hasPending = true;
+    return true;
+}
+bool sourceKeyDown() {
+    for (uint8_t k : pending)
+        if (k) return true;
+    return false;
+}
+}  // namespace
+
 int readKeyboard(uint8_t out[256]) {
     std::memset(out, 0, 256);
+    if (snapshotSource) {
+        if (pullSource()) std::memcpy(out, pending, 256);
+        hasPending = false;
+        return 0;
+    }
     for (int k : takeSnapshot()) out[k] = 1;
     return 0;
 }
 int pumpMessages() {
+    if (snapshotSource) {
+        if (!pullSource()) closed = true;
+        return closed ? -1 : 0;
+    }
     if (keys.empty() && closeWhenScriptEnds) closed = true;
     return closed ? -1 : 0;
 }
@@ -180,11 +213,18 @@ int waitAnyKey() {
     // Consumes snapshots while a key is down, then while none is, and returns after the first
     // one with a key down; at once when the window is (or becomes) closed.
     int consumed = 0;
+    if (snapshotSource) {
+        while (pullSource() && sourceKeyDown()) { hasPending = false; ++consumed; }
+        while (pullSource() && !sourceKeyDown()) { hasPending = false; ++consumed; }
+        if (pullSource()) { hasPending = false; ++consumed; } else { closed = true; }
+        if (recording) add(join({"waitAnyKey", num(consumed)}));
+        return 0;
+    }
     while (!closed && !keys.empty() && !keys.front().empty()) { keys.pop_front(); ++consumed; }
     while (!closed && !keys.empty() && keys.front().empty()) { keys.pop_front(); ++consumed; }
     if (!closed && !keys.empty()) { keys.pop_front(); ++consumed; }
     else if (keys.empty() && closeWhenScriptEnds) closed = true;
-    add(join({"waitAnyKey", num(consumed)}));
+    if (recording) add(join({"waitAnyKey", num(consumed)}));
     return 0;
 }
 int shutdownMedia() { add("shutdownMedia"); return 0; }

@@ -29,6 +29,13 @@ void scriptKeys(std::initializer_list<std::set<int>> snapshots);
 void pushKeys(const std::set<int>& snapshot);
 extern bool closeWhenScriptEnds;
 
+// Long runs: with recording off no call is logged (the log stays empty), and a snapshot
+// source, when set, replaces the scripted snapshots: it fills one snapshot per read and
+// returns false once the run is over (the window then reports closed).
+extern bool recording;
+using SnapshotSource = bool (*)(uint8_t snapshot[256]);
+extern SnapshotSource snapshotSource;
+
 // Paths that fail to load (loadImage/loadSound return -1).
 void failLoad(const std::string& path);
 // Results of randomUpTo, in order; when empty it returns 0.

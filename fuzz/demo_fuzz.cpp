@@ -1,0 +1,24 @@
+// Fuzzes the demo parser: any bytes must parse or fail cleanly, and whatever parses must
+// write back to text that parses to the same demo.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "media/demo.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Demo demo;
+    DemoError error;
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (!parseDemo(text, demo, error)) {
+        if (error.line < 1 || error.message.empty()) std::abort();
+        return 0;
+    }
+    Demo again;
+    if (!parseDemo(formatDemo(demo), again, error)) std::abort();
+    if (again.hasSeed != demo.hasSeed || again.seed != demo.seed || again.runs.size() != demo.runs.size())
+        std::abort();
+    for (size_t i = 0; i < demo.runs.size(); ++i)
+        if (again.runs[i].keys != demo.runs[i].keys || again.runs[i].count != demo.runs[i].count) std::abort();
+    return 0;
+}
