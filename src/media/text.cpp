@@ -23,6 +23,7 @@ constexpr int kMaxTextSize = 512;       // pixels; larger sizes are clamped
 std::string fontFile;
 int fontIndex = 0;
 bool ttfStarted = false;
+bool fontconfigStarted = false;
 int textSize = 20;
 std::map<int, TTF_Font*> fonts;  // by pixel line height
 
@@ -38,6 +39,7 @@ std::unordered_map<std::string, std::list<Line>::iterator> lineIndex;
 // fallback resolves to a face that has kana and kanji. true with fontFile/fontIndex set.
 bool findJapaneseFont() {
     if (!FcInit()) return false;
+    fontconfigStarted = true;
     FcPattern* pattern = FcPatternCreate();
     for (const char* family : {"IPAGothic", "Noto Sans CJK JP", "sans-serif"})
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -140,6 +142,8 @@ void kit::shutdownText() {
     fonts.clear();
     if (ttfStarted) TTF_Quit();
     ttfStarted = false;
+    if (fontconfigStarted) FcFini();  // fontconfig's caches, held since findJapaneseFont
+    fontconfigStarted = false;
     fontFile.clear();
 }
 
