@@ -69,7 +69,8 @@ void BM_DecodeLongTrackWhole(benchmark::State& state) {
         mpg123_open(h, longTrack.c_str());
         size_t total = 0, got = 0;
         for (;;) {
-            int r = mpg123_read(h, pcm.data() + total, std::min<size_t>(65536, pcm.size() - total), &got);
+            int r = mpg123_read(h, pcm.data() + total, std::min<size_t>(65536, pcm.size() - total),
+                                &got);
             total += got;
             if ((r != MPG123_OK && r != MPG123_NEW_FORMAT) || total == pcm.size()) break;
         }

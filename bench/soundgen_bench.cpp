@@ -27,7 +27,8 @@ std::string readFile(const fs::path& path) {
 Score loadScore(const std::string& stem) {
     Score score;
     std::string error;
-    if (!parseScore(readFile(fs::path(HANEMARI_AUDIO_SOURCE_DIR) / (stem + ".score")), score, error))
+    if (!parseScore(readFile(fs::path(HANEMARI_AUDIO_SOURCE_DIR) / (stem + ".score")), score,
+                    error))
         throw std::runtime_error(stem + ": " + error);
     return score;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "media/frame_stats.h"
 #include "media/kit_internal.h"
 #include "media/trace_events.h"
 
@@ -308,13 +309,16 @@ int readKeyboard(uint8_t keys[256]) {
 }
 
 int pumpMessages() {
+    frameWorkBegin();
     if (!closed && running) {
         pollEvents();
         // An inactive window holds the game still until it is active again or closed.
+        frameWaitBegin();
         while (!options.headless && hadFocus && !focused && !closed) {
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, 100)) handleEvent(event);
         }
+        frameWaitEnd();
     }
     if (demoExhausted()) closed = true;
     return closed || !running ? -1 : 0;
@@ -355,6 +359,7 @@ int waitAnyKey() {
     };
     const auto poll = std::chrono::nanoseconds(1000000000 / 60);
     auto next = std::chrono::steady_clock::now();
+    frameWaitBegin();
     bool released = false;
     while (true) {
         pollEvents();
@@ -370,5 +375,6 @@ int waitAnyKey() {
         next += poll;
         std::this_thread::sleep_until(next);
     }
+    frameWaitEnd();
     return finish();
 }

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -73,6 +75,43 @@ bool loadWav(const char* path, std::vector<int16_t>& out) {
     return ok && !out.empty();
 }
 
+// While it lives, standard error goes nowhere. ALSA's library prints a dozen lines of its own
+// when there is no sound card; the player should see our single warning instead.
+struct QuietStderr {
+    int saved = -1;
+    QuietStderr() {
+        std::fflush(stderr);
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved = dup(STDERR_FILENO);
+        if (saved >= 0) dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    ~QuietStderr() {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+};
+
+// Opens SDL's audio and the mixer on it; false, with SDL's reason, when there is no device.
+bool openDevice(std::string& reason) {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        reason = SDL_GetError();
+        return false;
+    }
+    if (!startMixer()) {
+        reason = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void initSound(const MediaOptions& options) {
@@ -81,18 +120,11 @@ void initSound(const MediaOptions& options) {
     if (!mp3DecoderReady)
         std::fprintf(stderr, "hanemari: warning: no MP3 decoder (libmpg123); the game runs silent\n");
     if (options.headless || options.mute) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::string reason;
+    audioSubsystem = openDevice(reason);
+    if (!audioSubsystem)
         std::fprintf(stderr, "hanemari: warning: no audio device (%s); the game runs silent\n",
-                     SDL_GetError());
-        return;
-    }
-    audioSubsystem = true;
-    if (!startMixer()) {
-        std::fprintf(stderr, "hanemari: warning: no audio device (%s); the game runs silent\n",
-                     Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audioSubsystem = false;
-    }
+                     reason.c_str());
 }
 
 void shutdownSound() {

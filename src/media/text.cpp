@@ -2,8 +2,13 @@
 // size and rendered lines per (size, colour, text), so a frame that draws what an earlier frame
 // drew rasterises nothing.
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <list>
 #include <map>
@@ -22,6 +27,11 @@ constexpr int kMaxTextSize = 512;       // pixels; larger sizes are clamped
 
 std::string fontFile;
 int fontIndex = 0;
+// The font file mapped into memory: FreeType then reads glyph outlines from memory instead of
+// making a seek and a read system call for each, which made a frame with new text lines cost
+// several milliseconds. Null when mapping failed (the fonts are then opened by path).
+void* fontData = nullptr;
+size_t fontDataSize = 0;
 bool ttfStarted = false;
 bool fontconfigStarted = false;
 int textSize = 20;
@@ -67,16 +77,42 @@ bool findJapaneseFont() {
     return found;
 }
 
+void mapFontFile() {
+    const int fd = open(fontFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < INT_MAX) {
+        void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED) {
+            fontData = p;
+            fontDataSize = size_t(st.st_size);
+        }
+    }
+    close(fd);
+}
+
+void unmapFontFile() {
+    if (fontData) munmap(fontData, fontDataSize);
+    fontData = nullptr;
+    fontDataSize = 0;
+}
+
+TTF_Font* openFont(int points) {
+    if (!fontData) return TTF_OpenFontIndex(fontFile.c_str(), points, fontIndex);
+    SDL_RWops* rw = SDL_RWFromConstMem(fontData, int(fontDataSize));
+    return rw ? TTF_OpenFontIndexRW(rw, 1, points, fontIndex) : nullptr;
+}
+
 // The font whose line is `size` pixels high. The point size is first taken as the pixel size
 // (true for IPAGothic) and corrected once by the measured line height (Noto CJK is taller).
 TTF_Font* fontOfSize(int size) {
     auto it = fonts.find(size);
     if (it != fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(fontFile.c_str(), size, fontIndex);
+    TTF_Font* font = openFont(size);
     if (font && TTF_FontHeight(font) != size && TTF_FontHeight(font) > 0) {
         int points = (size * size + TTF_FontHeight(font) / 2) / TTF_FontHeight(font);
         if (points >= 1) {
-            TTF_Font* corrected = TTF_OpenFontIndex(fontFile.c_str(), points, fontIndex);
+            TTF_Font* corrected = openFont(points);
             if (corrected) {
                 TTF_CloseFont(font);
                 font = corrected;
@@ -130,6 +166,7 @@ bool kit::initText() {
         return false;
     }
     ttfStarted = true;
+    mapFontFile();
     return true;
 }
 
@@ -142,6 +179,7 @@ void kit::shutdownText() {
     fonts.clear();
     if (ttfStarted) TTF_Quit();
     ttfStarted = false;
+    unmapFontFile();                  // after the fonts that read from it are closed
     if (fontconfigStarted) FcFini();  // fontconfig's caches, held since findJapaneseFont
     fontconfigStarted = false;
     fontFile.clear();

@@ -2,6 +2,7 @@
 // presenting at 60 steps per second, screenshots and the random generator.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/frame_stats.h"
 #include "media/image_decode.h"
 #include "media/kit_internal.h"
 #include "media/letterbox.h"
@@ -45,6 +47,7 @@ bool backBufferFresh = false;  // swapped in by presentFrame, nothing drawn or c
 struct Image {
     SDL_Texture* texture;
     std::string stem;  // for the trace
+    bool opaque;       // no pixel with alpha below 255: drawing it transparent is a plain copy
 };
 std::vector<Image> images;
 
@@ -55,42 +58,17 @@ uint64_t randomState = 0;
 uint64_t paceStart = 0;
 uint64_t paceFrames = 0;
 
-// HANEMARI_FRAME_STATS=1 in the environment: the time between presents is kept (ms) and
-// summarised on stderr at shutdown, to check the pacing on a given display.
-bool frameStatsOn = false;
-uint64_t lastPresent = 0;
-std::vector<float> frameTimes;
-constexpr size_t kMaxFrameTimes = 60 * 60 * 60;  // an hour of frames
-
-void noteFrameTime() {
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (lastPresent != 0 && frameTimes.size() < kMaxFrameTimes)
-        frameTimes.push_back(
-            float(double(now - lastPresent) * 1000.0 / double(SDL_GetPerformanceFrequency())));
-    lastPresent = now;
-}
-
-void reportFrameTimes() {
-    if (frameTimes.empty()) return;
-    std::vector<float> sorted = frameTimes;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0;
-    for (float t : sorted) sum += t;
-    double mean = sum / double(sorted.size());
-    std::fprintf(stderr,
-                 "hanemari: %zu frames, %.3f steps/s; frame time mean %.3f ms, p1 %.3f ms, "
-                 "p99 %.3f ms, max %.3f ms\n",
-                 sorted.size(), 1000.0 / mean, mean, sorted[sorted.size() / 100],
-                 sorted[sorted.size() * 99 / 100], sorted.back());
-    frameTimes.clear();
-}
-
 bool traceDraws() { return traceEventsOn && traceDrawsOn; }
 
 void fail(const char* what) { std::fprintf(stderr, "hanemari: %s: %s\n", what, SDL_GetError()); }
 
+// The pixel format of the back buffer and the presented frame. With the software renderer in a
+// window it is the window surface's own 32-bit format, so showing a frame is a row copy rather
+// than a conversion of every pixel (X11 gives RGB888: about 1.6 million instructions a frame).
+Uint32 targetFormat = SDL_PIXELFORMAT_ARGB8888;
+
 SDL_Texture* makeTarget() {
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+    SDL_Texture* t = SDL_CreateTexture(renderer, targetFormat, SDL_TEXTUREACCESS_TARGET,
                                        kScreenWidth, kScreenHeight);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     return t;
@@ -109,6 +87,15 @@ bool glIsSoftware() {
     std::string s(reinterpret_cast<const char*>(name));
     return s.find("llvmpipe") != std::string::npos || s.find("softpipe") != std::string::npos ||
            s.find("Software Rasterizer") != std::string::npos;
+}
+
+// True when this machine has a GPU device node that an OpenGL driver could use. Without one,
+// OpenGL can only be Mesa's CPU rasteriser, so trying it first would only load it (tens of
+// megabytes and a second of start-up under Xvfb) to be dropped again.
+bool hasGpuDevice() {
+    for (const char* node : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/nvidia0"})
+        if (access(node, F_OK) == 0) return true;
+    return false;
 }
 
 bool createWindow(int width, int height, Uint32 flags) {
@@ -135,10 +122,13 @@ bool openWindow() {
         scale = largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const bool gpu = hasGpuDevice();
+    if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!createWindow(kScreenWidth * scale, kScreenHeight * scale, flags))
         return fail("cannot create the window"), false;
-    renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (gpu)
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     // A renderer named by the user (SDL_RENDER_DRIVER) is kept as it is.
     if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && glIsSoftware()) {
         SDL_DestroyRenderer(renderer);
@@ -148,9 +138,13 @@ bool openWindow() {
         if (!createWindow(kScreenWidth * scale, kScreenHeight * scale, flags))
             return fail("cannot create the window"), false;
     }
-    if (!renderer)
+    if (!renderer) {
         renderer =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        const Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
+        if (windowFormat == SDL_PIXELFORMAT_RGB888 || windowFormat == SDL_PIXELFORMAT_ARGB8888)
+            targetFormat = windowFormat;
+    }
     if (!renderer) return fail("cannot create the renderer"), false;
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
     if (options.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -242,9 +236,7 @@ int initMedia() {
     closed = false;
     brightness[0] = brightness[1] = brightness[2] = 255;
     paceStart = 0;
-    const char* stats = std::getenv("HANEMARI_FRAME_STATS");
-    frameStatsOn = stats && *stats && std::strcmp(stats, "0") != 0;
-    lastPresent = 0;
+    targetFormat = SDL_PIXELFORMAT_ARGB8888;
 
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
@@ -280,6 +272,7 @@ int initMedia() {
     SDL_RenderClear(renderer);
     backBufferFresh = false;
     running = true;
+    frameStatsStart();
     initText();
     initInput();
     initSound(options);
@@ -315,14 +308,24 @@ int loadImage(const char* path, int) {
     std::vector<uint8_t> bytes;
     RgbaImage image;
     if (!readFileBytes(path, bytes) || !decodeImage(bytes.data(), bytes.size(), image)) return -1;
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888,
+    // Stored in the back buffer's own pixel format: the software renderer then blits a tile with
+    // a straight copy or its fast same-format blend instead of converting every pixel each frame.
+    const size_t count = size_t(image.width) * size_t(image.height);
+    std::vector<uint32_t> argb(count);
+    bool opaque = true;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = &image.pixels[i * 4];
+        argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        opaque = opaque && p[3] == 255;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!texture) return -1;
-    if (SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4) != 0) {
+    if (SDL_UpdateTexture(texture, nullptr, argb.data(), image.width * 4) != 0) {
         SDL_DestroyTexture(texture);
         return -1;
     }
-    images.push_back({texture, std::string(pathStem(path))});
+    images.push_back({texture, std::string(pathStem(path)), opaque});
     return static_cast<int>(images.size() - 1);
 }
 
@@ -343,7 +346,8 @@ int drawImage(int x, int y, int image, int transparent) {
     SDL_Texture* t = images[image].texture;
     int w = 0, h = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-    SDL_SetTextureBlendMode(t, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    const bool blend = transparent && !images[image].opaque;
+    SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(t, brightness[0], brightness[1], brightness[2]);
     // Copying ignores alpha: every pixel lands opaque, as the back buffer has no alpha of its own.
     SDL_Rect dst{x, y, w, h};
@@ -391,9 +395,16 @@ int presentFrame() {
     // A back buffer untouched since the last present holds that same picture: show it again.
     if (!backBufferFresh) std::swap(presented, backBuffer);
     backBufferFresh = true;
-    showPresented();
+    // Headless, the window is the dummy driver's invisible one: the frame is complete in
+    // `presented` once the queued drawing has run (switching targets runs it), and copying it
+    // on into that window would cost a whole-screen pixel conversion per frame that nobody sees.
+    if (options.headless)
+        SDL_SetRenderTarget(renderer, backBuffer);
+    else
+        showPresented();
+    frameWorkEnd();
     if (!options.headless) paceFrame();
-    if (frameStatsOn) noteFrameTime();
+    frameWorkResume();
     return 0;
 }
 
@@ -409,7 +420,7 @@ bool writeScreenshot(const char* path) {
 
 int shutdownMedia() {
     if (running) {
-        reportFrameTimes();
+        frameStatsFinish();
         finishRecording(seed);
         shutdownSound();
     }

@@ -36,6 +36,12 @@ void drawCell(int code, int x, int y, int fallback) {
     }
 }
 
+// The map's cells, or null for an index with no map (every cell of it is then open space, as
+// tileAt says). Looked up once per draw rather than once per cell: the draws run every frame.
+const StageMap* mapOrNull(int mapIndex) {
+    return mapIndex >= 0 && mapIndex < kMapCount ? &stageMap(mapIndex) : nullptr;
+}
+
 }  // namespace
 
 int32_t tileAt(int mapIndex, int row, int col) {
@@ -49,18 +55,21 @@ void drawStageMap(int mapIndex, int cameraX) {
     // cameraX is world pixels, 0..3200 in a stage; the first column may be cut at the left.
     const int first = cameraX / kTileSize;
     const int offset = cameraX % kTileSize;
+    const StageMap* map = mapOrNull(mapIndex);
     for (int k = 0; k < kVisibleColumns; ++k) {
         const int col = first + k;
         if (col < 0 || col >= kMapColumns) continue;
         for (int row = 0; row < kMapRows; ++row)
-            drawCell(tileAt(mapIndex, row, col), kTileSize * k - offset, kTileSize * row,
-                     assets.back);
+            drawCell(map ? map->cells[row][col] : TileEmpty, kTileSize * k - offset,
+                     kTileSize * row, assets.back);
     }
 }
 
 void drawArena(int mapIndex) {
     // Column 20 lands at x 640, just off the screen; it is drawn all the same.
+    const StageMap* map = mapOrNull(mapIndex);
     for (int col = 0; col < kVisibleColumns; ++col)
         for (int row = 0; row < kMapRows; ++row)
-            drawCell(tileAt(mapIndex, row, col), kTileSize * col, kTileSize * row, assets.floor1);
+            drawCell(map ? map->cells[row][col] : TileEmpty, kTileSize * col, kTileSize * row,
+                     assets.floor1);
 }

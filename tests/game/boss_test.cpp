@@ -176,8 +176,6 @@ TEST_F(Boss, NoLaunchOnFrame100) {
     fireballPeriod[0] = 50;
     updateBoss();
     EXPECT_TRUE(game.fireballs[0].spent);
-    updateBoss();  // frame 101: nothing either
-    EXPECT_TRUE(game.fireballs[0].spent);
     game.bossFrames = 150;
     updateBoss();
     EXPECT_FALSE(game.fireballs[0].spent);

@@ -345,11 +345,14 @@ TEST(SoundDevices, EveryRunGetsTheSameHandlesAndOnlyAMissingDeviceWarns) {
         const char* driver;
         int warnings;
     };
+    // ALSA without a card it can open (the machine's own cards are hidden by ALSA_CARD).
+    setenv("ALSA_CARD", "HanemariNoSuchCard", 1);
     const Case cases[] = {
         {"disk", false, false, "disk", 0},
         {"headless", true, false, "disk", 0},
         {"mute", false, true, "disk", 0},
-        {"no device", false, false, "no-such-driver", 1},
+        {"no driver", false, false, "no-such-driver", 1},
+        {"no card", false, false, "alsa", 1},
     };
     std::vector<int> expected;
     for (const Case& c : cases) {
@@ -367,10 +370,11 @@ TEST(SoundDevices, EveryRunGetsTheSameHandlesAndOnlyAMissingDeviceWarns) {
         handles.push_back(loadSound(good.c_str(), 3, -1));
         shutdownSound();
         std::string err = ::testing::internal::GetCapturedStderr();
-        size_t warnings = 0;
-        for (size_t at = err.find("hanemari: "); at != std::string::npos; at = err.find("hanemari: ", at + 1))
-            ++warnings;
-        EXPECT_EQ(warnings, size_t(c.warnings)) << c.name << ": " << err;
+        // Nothing but our own warning: no driver chatter.
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.warnings) << c.name << ": " << err;
+        if (c.warnings) {
+            EXPECT_EQ(err.rfind("hanemari: warning: no audio device", 0), 0u) << err;
+        }
         if (expected.empty()) expected = handles;
         EXPECT_EQ(handles, expected) << c.name;
         EXPECT_EQ(handles[1], -1) << c.name;
@@ -378,6 +382,7 @@ TEST(SoundDevices, EveryRunGetsTheSameHandlesAndOnlyAMissingDeviceWarns) {
     }
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("ALSA_CARD");
 }
 
 }  // namespace

@@ -23,11 +23,12 @@ Rgba shade(Rgba c, double f) {
     return {ch(c.r), ch(c.g), ch(c.b), c.a};
 }
 
-// The ball's thread colour at (u, v) in the unit disc, seen from above its pole.
-Rgba temariPattern(double u, double v) {
+// The ball's thread colour at (u, v) in the unit disc, seen from above its pole. `simple` drops
+// the fine threads that would only blur at icon sizes of a few dozen pixels.
+Rgba temariPattern(double u, double v, bool simple) {
     double r = std::hypot(u, v);
-    if (r < 0.11) return hex(0xf7cf56);                             // gold knot at the pole
-    if (r > 0.90) return r > 0.95 ? hex(0x2b1d2e) : hex(0xe8b33c);  // gold obi at the rim
+    if (r < (simple ? 0.16 : 0.11)) return hex(0xf7cf56);  // gold knot at the pole
+    if (!simple && r > 0.90) return r > 0.95 ? hex(0x2b1d2e) : hex(0xe8b33c);  // gold obi
     double theta = std::atan2(v, u) + kPi / 2;
     auto axisDistance = [theta](int petals, double offset) {
         double step = 2 * kPi / petals;
@@ -36,14 +37,16 @@ Rgba temariPattern(double u, double v) {
     };
     // Eight long petals alternating vermilion and gold, eight short green ones between them.
     double phi = axisDistance(8, 0);
-    double width = (kPi / 8) * 0.95 * (r < 0.45 ? (r - 0.08) / 0.37 : (0.88 - r) / 0.43);
+    double width = (kPi / 8) * (simple ? 1.1 : 0.95) *
+                   (r < 0.45 ? (r - 0.08) / 0.37 : ((simple ? 0.97 : 0.88) - r) / 0.43);
     if (width > 0 && phi < width) {
         int petal = int(std::lround((theta + 8 * kPi) / (kPi / 4))) % 2;
-        double band = phi / width;
+        double band = simple ? std::min(1.0, phi / width + 0.34) : phi / width;
         if (petal == 0)
             return band < 0.34 ? hex(0xfbf6ea) : band < 0.67 ? hex(0xf3a6b8) : hex(0xd6472f);
         return band < 0.34 ? hex(0xfff0a0) : band < 0.67 ? hex(0xf7cf56) : hex(0xf08a3c);
     }
+    if (simple) return hex(0x34497e);
     double phi2 = axisDistance(8, kPi / 8);
     double width2 = (kPi / 8) * 0.8 * (r < 0.5 ? (r - 0.3) / 0.2 : (0.72 - r) / 0.22);
     if (width2 > 0 && phi2 < width2) return phi2 / width2 < 0.5 ? hex(0xa8d080) : hex(0x3f7040);
@@ -128,10 +131,11 @@ void petals(Canvas& c, uint64_t seed, int count, const std::vector<std::array<in
 }  // namespace
 
 Canvas renderTemari(int size) {
+    const bool simple = size < 40;
     Canvas out(size, size);
     const int ss = 4;  // supersamples per axis
     const double lx = -0.45, ly = -0.6, lz = 0.66;
-    double outline = std::min(0.12, 1.6 / (size / 2.0));
+    double outline = std::min(0.12, (simple ? 1.1 : 1.6) / (size / 2.0));
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             double r = 0, g = 0, b = 0, cover = 0;
@@ -147,7 +151,7 @@ Canvas renderTemari(int size) {
                     } else {
                         // Scale the pattern so it stays inside the outline, then light the sphere.
                         double k = 1 / (1 - outline);
-                        c = temariPattern(u * k, v * k);
+                        c = temariPattern(u * k, v * k, simple);
                         double nz = std::sqrt(std::max(0.0, 1 - d * d));
                         double lambert = std::max(0.0, u * lx + v * ly + nz * lz);
                         c = shade(c, 0.62 + 0.5 * lambert);

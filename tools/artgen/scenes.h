@@ -9,8 +9,8 @@
 
 namespace artgen {
 
-// A temari ball seen from above its pole: `size` x `size`, transparent outside the ball,
-// edges smoothed by supersampling.
+// A temari ball seen from above its pole: `size` x `size`, transparent outside the ball, its
+// edges smoothed by supersampling; below 40 pixels with fewer, bolder threads.
 Canvas renderTemari(int size);
 // The application icon at `size` x `size` pixels.
 Canvas renderIcon(int size);

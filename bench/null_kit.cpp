@@ -1,0 +1,43 @@
+// A media kit that does nothing: every operation returns at once without drawing, sounding or
+// recording, so a benchmark over it measures the game's own logic alone. Loads hand out
+// distinct handles so the game's handle checks behave as with the real kit.
+#include "media/media.h"
+
+namespace {
+int nextImage = 0;
+int nextSound = 1;
+}  // namespace
+
+int ChangeWindowMode(int) { return 0; }
+int initMedia() { return 0; }
+int selectBackBuffer(int) { return 0; }
+int setWindowTitle(const char*) { return 0; }
+int setScreenMode(int, int, int, int) { return 0; }
+int loadImage(const char* path, int) { return path ? nextImage++ : -1; }
+int loadSound(const char* path, int, int) { return path ? nextSound++ : -1; }
+int playSound(int, int, int) { return 0; }
+int stopSound(int) { return 0; }
+int deleteSound(int, int) { return 0; }
+uint32_t makeColor(int r, int g, int b) {
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+int drawImage(int, int, int, int) { return 0; }
+int drawText(int, int, const char*, uint32_t, uint32_t) { return 0; }
+int setTextSize(int) { return 0; }
+int setBrightness(int, int, int) { return 0; }
+int randomUpTo(int max) { return max / 2; }
+int readKeyboard(uint8_t keys[256]) {
+    for (int k = 0; k < 256; ++k) keys[k] = 0;
+    return 0;
+}
+int pumpMessages() { return 0; }
+int clearFrame() { return 0; }
+int presentFrame() { return 0; }
+int waitAnyKey() { return 0; }
+int shutdownMedia() { return 0; }
+
+void configureMedia(const MediaOptions&) {}
+uint64_t mediaSeed() { return 0; }
+void requestClose() {}
+std::string takeTraceEvents() { return {}; }
+bool writeScreenshot(const char*) { return false; }
