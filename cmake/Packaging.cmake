@@ -8,22 +8,16 @@ set(HANEMARI_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/hanemari)
 
 install(TARGETS hanemari RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The data is generated into the build tree by the asset tools. While a tool is not part of the
-# source tree its folder may be missing; once it is, a missing folder means an incomplete build
-# and the install must fail rather than ship a game without its pictures or sounds.
-function(hanemari_install_generated dir tool destination)
-  set(optional)
-  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/tools/${tool}/CMakeLists.txt)
-    set(optional OPTIONAL)
-  endif()
-  install(DIRECTORY ${CMAKE_BINARY_DIR}/${dir} DESTINATION ${destination} ${optional}
-    FILES_MATCHING ${ARGN})
-endfunction()
-hanemari_install_generated(image artgen ${HANEMARI_DATA_DESTINATION} PATTERN "*.png" PATTERN "*.jpg")
-hanemari_install_generated(BGM soundgen ${HANEMARI_DATA_DESTINATION} PATTERN "*.mp3")
-hanemari_install_generated(SE soundgen ${HANEMARI_DATA_DESTINATION} PATTERN "*.mp3")
-# icons/hicolor/NxN/apps/hanemari.png, drawn by artgen at the usual sizes.
-hanemari_install_generated(icons artgen ${CMAKE_INSTALL_DATADIR} PATTERN "hanemari.png")
+# The data and icons are generated into the build tree by tools/artgen and tools/soundgen; a
+# missing folder means an unfinished build, and the install fails instead of shipping a game
+# without its pictures or sounds. Only the files the game reads are taken.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/image DESTINATION ${HANEMARI_DATA_DESTINATION}
+  FILES_MATCHING PATTERN "*.png" PATTERN "*.jpg")
+install(DIRECTORY ${CMAKE_BINARY_DIR}/BGM ${CMAKE_BINARY_DIR}/SE
+  DESTINATION ${HANEMARI_DATA_DESTINATION} FILES_MATCHING PATTERN "*.mp3")
+# icons/hicolor/NxN/apps/hanemari.png at the usual sizes.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/icons DESTINATION ${CMAKE_INSTALL_DATADIR}
+  FILES_MATCHING PATTERN "hanemari.png")
 
 install(FILES ${PROJECT_SOURCE_DIR}/dist/${HANEMARI_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

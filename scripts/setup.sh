@@ -9,7 +9,7 @@ packages=(cmake g++ pkg-config make
   libmp3lame-dev libmpg123-dev fonts-ipafont-gothic)
 if [ "${1:-}" = --test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick sox
-    clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev)
+    clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev python3)
 fi
 # dpkg-shlibdeps (dpkg-dev) finds the shared libraries the package must declare.
 if [ "${1:-}" = --package ]; then

@@ -74,6 +74,7 @@ bool findJapaneseFont() {
         }
         FcPatternDestroy(match);
     }
+    FcFini();  // the face is chosen once; release fontconfig's configuration and caches
     return found;
 }
 

@@ -155,11 +155,14 @@ bool openWindow() {
 // Draws `presented` into the window, scaled by whole numbers with black bars.
 void showPresented() {
     SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
     int w = kScreenWidth, h = kScreenHeight;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     PictureRect r = letterbox(w, h, kScreenWidth, kScreenHeight);
+    // Only black bars need clearing; a picture that fills the window overwrites every pixel.
+    if (r.x != 0 || r.y != 0 || r.width != w || r.height != h) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
     SDL_Rect dst{r.x, r.y, r.width, r.height};
     SDL_RenderCopy(renderer, presented, nullptr, &dst);
     SDL_RenderPresent(renderer);
@@ -308,8 +311,8 @@ int loadImage(const char* path, int) {
     std::vector<uint8_t> bytes;
     RgbaImage image;
     if (!readFileBytes(path, bytes) || !decodeImage(bytes.data(), bytes.size(), image)) return -1;
-    // Stored in the back buffer's own pixel format: the software renderer then blits a tile with
-    // a straight copy or its fast same-format blend instead of converting every pixel each frame.
+    // Stored as ARGB8888, whose colour layout the back buffer shares: the software renderer then
+    // blits a tile with a row copy or its fast blend instead of converting every pixel each frame.
     const size_t count = size_t(image.width) * size_t(image.height);
     std::vector<uint32_t> argb(count);
     bool opaque = true;
@@ -318,8 +321,10 @@ int loadImage(const char* path, int) {
         argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
         opaque = opaque && p[3] == 255;
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    // An opaque image has no alpha to keep: in the back buffer's format its copies are row copies.
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, opaque ? targetFormat : Uint32(SDL_PIXELFORMAT_ARGB8888),
+                          SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!texture) return -1;
     if (SDL_UpdateTexture(texture, nullptr, argb.data(), image.width * 4) != 0) {
         SDL_DestroyTexture(texture);

@@ -165,28 +165,33 @@ TEST(LoopRender, TailsWrapToTheStartAndPeaksStayBelowTheCeiling) {
 
 // ---- The generated files ----------------------------------------------------------------
 
+// Tracks loop for as long as a screen lasts; jingles play once in the game but loop in the
+// music room; effects play once.
+enum class Kind { Track, Jingle, Effect };
+
 struct SoundFile {
     const char* path;    // under the build directory
     const char* source;  // the score, or the effect's name in effects.sfx
-    bool loops;
+    Kind kind;
+    bool loops() const { return kind != Kind::Effect; }
 };
 
 const SoundFile kFiles[] = {
-    {"BGM/music00.mp3", "music00.score", true},
-    {"BGM/music01.mp3", "music01.score", true},
-    {"BGM/music02.mp3", "music02.score", true},
-    {"BGM/music03.mp3", "music03.score", true},
-    {"BGM/music04.mp3", "music04.score", true},
-    {"BGM/music05.mp3", "music05.score", true},
-    {"BGM/music06.mp3", "music06.score", true},
-    {"BGM/music07.mp3", "music07.score", true},
-    {"SE/ジャンプ音.mp3", "ジャンプ音", false},
-    {"SE/ボス撃破音.mp3", "ボス撃破音", false},
-    {"SE/襖開閉音.mp3", "襖開閉音", false},
-    {"SE/決定音.mp3", "決定音", false},
-    {"SE/雑魚踏みつけ音.mp3", "雑魚踏みつけ音", false},
-    {"SE/自機やられ音.mp3", "自機やられ音", false},
-    {"SE/選択音.mp3", "選択音", false},
+    {"BGM/music00.mp3", "music00.score", Kind::Track},
+    {"BGM/music01.mp3", "music01.score", Kind::Track},
+    {"BGM/music02.mp3", "music02.score", Kind::Track},
+    {"BGM/music03.mp3", "music03.score", Kind::Track},
+    {"BGM/music04.mp3", "music04.score", Kind::Track},
+    {"BGM/music05.mp3", "music05.score", Kind::Track},
+    {"BGM/music06.mp3", "music06.score", Kind::Jingle},
+    {"BGM/music07.mp3", "music07.score", Kind::Jingle},
+    {"SE/ジャンプ音.mp3", "ジャンプ音", Kind::Effect},
+    {"SE/ボス撃破音.mp3", "ボス撃破音", Kind::Effect},
+    {"SE/襖開閉音.mp3", "襖開閉音", Kind::Effect},
+    {"SE/決定音.mp3", "決定音", Kind::Effect},
+    {"SE/雑魚踏みつけ音.mp3", "雑魚踏みつけ音", Kind::Effect},
+    {"SE/自機やられ音.mp3", "自機やられ音", Kind::Effect},
+    {"SE/選択音.mp3", "選択音", Kind::Effect},
 };
 
 void PrintTo(const SoundFile& f, std::ostream* os) { *os << f.path; }
@@ -195,7 +200,7 @@ void PrintTo(const SoundFile& f, std::ostream* os) { *os << f.path; }
 int64_t intendedFrames(const SoundFile& f) {
     const fs::path dir = HANEMARI_AUDIO_SOURCE_DIR;
     std::string error;
-    if (f.loops) {
+    if (f.loops()) {
         Score score;
         if (!parseScore(readFile(dir / f.source), score, error)) return -1;
         return score.lengthSamples;
@@ -246,13 +251,15 @@ TEST_P(GeneratedSound, DecodesToItsLengthAudibleUnclippedAndSeamless) {
     // With LAME's info tag the decoder drops the encoder's delay and padding exactly; without
     // it about 2,000 frames of silence surround the sound and every loop gaps.
     EXPECT_NEAR(static_cast<double>(frames), static_cast<double>(intended), 8.0);
-    if (f.loops) {
-        // Decoded whole into memory: a looping track must stay short enough for the game's
-        // budget, and a jingle a few seconds.
-        double seconds = static_cast<double>(intended) / 44100;
-        bool jingle = std::string(f.path) >= "BGM/music06";
-        EXPECT_GE(seconds, jingle ? 2.0 : 30.0);
-        EXPECT_LE(seconds, jingle ? 10.0 : 75.0);
+    // A track may be decoded whole into memory, so it stays within 30 to 75 s; a jingle
+    // lasts a few seconds.
+    const double seconds = static_cast<double>(intended) / 44100;
+    if (f.kind == Kind::Track) {
+        EXPECT_GE(seconds, 30.0);
+        EXPECT_LE(seconds, 75.0);
+    } else if (f.kind == Kind::Jingle) {
+        EXPECT_GE(seconds, 2.0);
+        EXPECT_LE(seconds, 10.0);
     }
 
     double sum = 0.0;
@@ -262,10 +269,10 @@ TEST_P(GeneratedSound, DecodesToItsLengthAudibleUnclippedAndSeamless) {
         peak = std::max(peak, std::abs(int(s)));
     }
     double rmsDb = 20.0 * std::log10(std::sqrt(sum / pcm.size()) / 32768.0);
-    EXPECT_GT(rmsDb, f.loops ? -24.0 : -30.0) << "too quiet";
+    EXPECT_GT(rmsDb, f.loops() ? -24.0 : -30.0) << "too quiet";
     EXPECT_LT(peak, 32000) << "at or near full scale";
 
-    if (f.loops && frames > 2) {
+    if (f.loops() && frames > 2) {
         // Played end to start, the step from the last frame to the first must be no bigger
         // than the steps the music itself makes (its 99.9th percentile).
         for (int ch = 0; ch < 2; ++ch) {

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Plays the game through every screen (tour.demo: a stage won at its boss, a stage lost, the
+# music room with every track) with its asset files broken: every file missing at once, then five runs in
+# which every asset is broken in one of five ways (missing, empty, cut in half, random bytes, a
+# file of another format under its name), rotated so each asset meets each way once. Every run
+# must end with exit code 0 and no sanitizer report. When a run fails, each of its broken
+# assets is tried alone to name the one at fault.
+# usage: bad_assets.sh GAME DATA_DIR TOUR_DEMO WORK_DIR
+set -euo pipefail
+game=$1 data=$2 demo=$3 work=$4
+rm -rf "$work"
+mkdir -p "$work"
+
+assets=(image/floor1.png image/floor2.png image/icefloor.png image/husuma.png image/back.png
+  image/title.jpg image/musicback.jpg image/boss.png image/charactor.png image/charactor2.png
+  image/fire.png image/zako1.png image/zako2.png image/zako3.png
+  BGM/music00.mp3 BGM/music01.mp3 BGM/music02.mp3 BGM/music03.mp3 BGM/music04.mp3
+  BGM/music05.mp3 BGM/music06.mp3 BGM/music07.mp3
+  SE/ジャンプ音.mp3 SE/ボス撃破音.mp3 SE/襖開閉音.mp3 SE/決定音.mp3 SE/雑魚踏みつけ音.mp3
+  SE/自機やられ音.mp3 SE/選択音.mp3)
+variants=(missing empty truncated random otherformat)
+
+# The same bytes every run: a small linear congruential generator in awk.
+randomBytes() { LC_ALL=C awk -v n="$1" -v seed="$2" 'BEGIN { s = seed; for (i = 0; i < n; i++) {
+  s = (s * 1103515245 + 12345) % 2147483648; printf "%c", int(s / 65536) % 256 } }'; }
+
+breakAsset() {  # breakAsset DIR ASSET VARIANT
+  local f=$1/$2 size
+  size=$(stat -c %s "$data/$2")
+  rm -f "$f"
+  case $3 in
+    missing) ;;
+    empty) : >"$f" ;;
+    truncated) head -c $((size / 2)) "$data/$2" >"$f" ;;
+    random) randomBytes "$size" "${#2}" >"$f" ;;
+    otherformat)
+      case $2 in
+        *.mp3) cp "$data/image/title.jpg" "$f" ;;
+        *.jpg) cp "$data/image/back.png" "$f" ;;
+        *) cp "$data/SE/決定音.mp3" "$f" ;;
+      esac ;;
+  esac
+}
+
+
+playWith() {  # playWith ASSET:VARIANT...; 0 when the game ran cleanly
+  local dir=$work/run pair
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp -r "$data/image" "$data/BGM" "$data/SE" "$dir/"
+  for pair in "$@"; do breakAsset "$dir" "${pair%%:*}" "${pair##*:}"; done
+  set +e
+  (cd "$dir" && "$game" --headless --replay "$demo" >"$work/out.log" 2>&1)
+  local code=$?
+  set -e
+  if [ $code -ne 0 ] || grep -qE 'ERROR: AddressSanitizer|runtime error:|LeakSanitizer' "$work/out.log"; then
+    cp "$work/out.log" "$work/failed.log"
+    return 1
+  fi
+  return 0
+}
+
+failures=0 runs=0
+check() {  # check LABEL ASSET:VARIANT...
+  local label=$1
+  shift
+  runs=$((runs + 1))
+  if playWith "$@"; then return; fi
+  failures=$((failures + 1))
+  echo "FAILED: $label"
+  tail -n 20 "$work/failed.log"
+  for pair in "$@"; do playWith "$pair" || echo "  fails alone: $pair"; done
+}
+
+pairs=()
+for a in "${assets[@]}"; do pairs+=("$a:missing"); done
+check "every asset missing" "${pairs[@]}"
+for r in 0 1 2 3 4; do
+  pairs=()
+  for i in "${!assets[@]}"; do pairs+=("${assets[$i]}:${variants[$(((i + r) % 5))]}"); done
+  check "rotation $r" "${pairs[@]}"
+done
+echo "$((runs - failures)) passed, $failures failed"
+[ $failures -eq 0 ]
