@@ -8,8 +8,10 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -127,7 +129,8 @@ bool openWindow() {
     if (gpu)
         renderer =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer && glIsSoftware()) {
+    // A renderer named by the user (SDL_RENDER_DRIVER) is kept as it is.
+    if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && glIsSoftware()) {
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
         renderer = nullptr;
@@ -179,8 +182,9 @@ void paceFrame() {
     ++paceFrames;
     uint64_t deadline = paceStart + paceFrames * frequency / 60;
     if (now >= deadline) {
-        // Less than half a frame late: keep the schedule; later: start a new one from now.
-        if (now - deadline > frequency / 120) {
+        // Up to two frames late (a scheduling hiccup): keep the schedule and catch up without
+        // sleeping. Later than that the machine cannot keep up: start a new schedule from now.
+        if (now - deadline > frequency / 30) {
             paceStart = now;
             paceFrames = 0;
         }
@@ -393,7 +397,8 @@ int clearFrame() {
 int presentFrame() {
     if (traceDraws()) addTraceEvent("[\"presentFrame\"]");
     if (!running) return -1;
-    std::swap(presented, backBuffer);
+    // A back buffer untouched since the last present holds that same picture: show it again.
+    if (!backBufferFresh) std::swap(presented, backBuffer);
     backBufferFresh = true;
     // Headless, the window is the dummy driver's invisible one: the frame is complete in
     // `presented` once the queued drawing has run (switching targets runs it), and copying it
