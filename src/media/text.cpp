@@ -33,6 +33,7 @@ int fontIndex = 0;
 void* fontData = nullptr;
 size_t fontDataSize = 0;
 bool ttfStarted = false;
+bool fontconfigStarted = false;
 int textSize = 20;
 std::map<int, TTF_Font*> fonts;  // by pixel line height
 
@@ -48,6 +49,7 @@ std::unordered_map<std::string, std::list<Line>::iterator> lineIndex;
 // fallback resolves to a face that has kana and kanji. true with fontFile/fontIndex set.
 bool findJapaneseFont() {
     if (!FcInit()) return false;
+    fontconfigStarted = true;
     FcPattern* pattern = FcPatternCreate();
     for (const char* family : {"IPAGothic", "Noto Sans CJK JP", "sans-serif"})
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -178,7 +180,9 @@ void kit::shutdownText() {
     fonts.clear();
     if (ttfStarted) TTF_Quit();
     ttfStarted = false;
-    unmapFontFile();  // after the fonts that read from it are closed
+    unmapFontFile();                  // after the fonts that read from it are closed
+    if (fontconfigStarted) FcFini();  // fontconfig's caches, held since findJapaneseFont
+    fontconfigStarted = false;
     fontFile.clear();
 }
 

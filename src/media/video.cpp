@@ -8,8 +8,10 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -127,7 +129,8 @@ bool openWindow() {
     if (gpu)
         renderer =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer && glIsSoftware()) {
+    // A renderer named by the user (SDL_RENDER_DRIVER) is kept as it is.
+    if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && glIsSoftware()) {
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
         renderer = nullptr;
@@ -152,11 +155,14 @@ bool openWindow() {
 // Draws `presented` into the window, scaled by whole numbers with black bars.
 void showPresented() {
     SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
     int w = kScreenWidth, h = kScreenHeight;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     PictureRect r = letterbox(w, h, kScreenWidth, kScreenHeight);
+    // Only black bars need clearing; a picture that fills the window overwrites every pixel.
+    if (r.x != 0 || r.y != 0 || r.width != w || r.height != h) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
     SDL_Rect dst{r.x, r.y, r.width, r.height};
     SDL_RenderCopy(renderer, presented, nullptr, &dst);
     SDL_RenderPresent(renderer);
@@ -176,8 +182,9 @@ void paceFrame() {
     ++paceFrames;
     uint64_t deadline = paceStart + paceFrames * frequency / 60;
     if (now >= deadline) {
-        // Less than half a frame late: keep the schedule; later: start a new one from now.
-        if (now - deadline > frequency / 120) {
+        // Up to two frames late (a scheduling hiccup): keep the schedule and catch up without
+        // sleeping. Later than that the machine cannot keep up: start a new schedule from now.
+        if (now - deadline > frequency / 30) {
             paceStart = now;
             paceFrames = 0;
         }
@@ -304,8 +311,8 @@ int loadImage(const char* path, int) {
     std::vector<uint8_t> bytes;
     RgbaImage image;
     if (!readFileBytes(path, bytes) || !decodeImage(bytes.data(), bytes.size(), image)) return -1;
-    // Stored in the back buffer's own pixel format: the software renderer then blits a tile with
-    // a straight copy or its fast same-format blend instead of converting every pixel each frame.
+    // Stored as ARGB8888, whose colour layout the back buffer shares: the software renderer then
+    // blits a tile with a row copy or its fast blend instead of converting every pixel each frame.
     const size_t count = size_t(image.width) * size_t(image.height);
     std::vector<uint32_t> argb(count);
     bool opaque = true;
@@ -314,8 +321,10 @@ int loadImage(const char* path, int) {
         argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
         opaque = opaque && p[3] == 255;
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    // An opaque image has no alpha to keep: in the back buffer's format its copies are row copies.
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, opaque ? targetFormat : Uint32(SDL_PIXELFORMAT_ARGB8888),
+                          SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!texture) return -1;
     if (SDL_UpdateTexture(texture, nullptr, argb.data(), image.width * 4) != 0) {
         SDL_DestroyTexture(texture);
@@ -388,7 +397,8 @@ int clearFrame() {
 int presentFrame() {
     if (traceDraws()) addTraceEvent("[\"presentFrame\"]");
     if (!running) return -1;
-    std::swap(presented, backBuffer);
+    // A back buffer untouched since the last present holds that same picture: show it again.
+    if (!backBufferFresh) std::swap(presented, backBuffer);
     backBufferFresh = true;
     // Headless, the window is the dummy driver's invisible one: the frame is complete in
     // `presented` once the queued drawing has run (switching targets runs it), and copying it
