@@ -230,6 +230,9 @@ uint64_t mediaSeed() { return seed; }
 
 int ChangeWindowMode(int) { return 0; }
 
+constexpr const char* kNoDisplay =
+    "hanemari: cannot open a display (no X11 or Wayland; --headless runs without one)\n";
+
 int initMedia() {
     if (running) return 0;
     seed = options.seedGiven
@@ -242,6 +245,13 @@ int initMedia() {
     targetFormat = SDL_PIXELFORMAT_ARGB8888;
 
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // A desktop session names its display in the environment. Without one, asking SDL would
+    // only add the Wayland library's own complaint to ours before failing the same way.
+    if (!options.headless && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY")) {
+        std::fputs(kNoDisplay, stderr);
+        return -1;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -251,9 +261,7 @@ int initMedia() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!options.headless && driver &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        std::fprintf(stderr,
-                     "hanemari: cannot open a display (no X11 or Wayland; --headless runs "
-                     "without one)\n");
+        std::fputs(kNoDisplay, stderr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
