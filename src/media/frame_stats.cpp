@@ -2,7 +2,8 @@
 // frames, max, p99, p50, mean, and max_frame (the number of the frame that took longest,
 // counting presents from 0), the same on the thread's CPU clock (cpu_max ... cpu_max_frame), and
 // first_frame_unix_us (wall clock when the first frame of the frame loop was presented, for
-// start-up timing). Costs nothing but a flag test when off.
+// start-up timing), and the step period as the player sees it, from one frame's start to the
+// next (step_max ... step_mean; steps that waited for a key on a result screen are left out). Costs nothing but a flag test when off.
 #include "media/frame_stats.h"
 
 #include <SDL.h>
@@ -30,6 +31,9 @@ long long firstFrameUnixMicros = 0;  // when the first frame loop's frame was pr
 // without the time other processes held it (wall times on a loaded machine include that).
 std::vector<uint32_t> cpuTimes;
 uint64_t cpuBegin = 0;  // nanoseconds of thread CPU time at the frame's start
+std::vector<uint32_t> steps;  // microseconds from one frame's start to the next
+uint64_t lastBegin = 0;
+bool stepWaited = false;  // the step now open waited for a key
 
 uint64_t threadCpuNanos() {
     timespec t{};
@@ -61,13 +65,19 @@ void kit::frameStatsStart() {
     times.reserve(1 << 16);
     cpuTimes.clear();
     cpuTimes.reserve(1 << 16);
-    begin = waited = 0;
+    steps.clear();
+    steps.reserve(1 << 16);
+    begin = waited = lastBegin = 0;
 }
 
 void kit::frameWorkBegin() {
     if (!on) return;
     pumped = true;
     begin = SDL_GetPerformanceCounter();
+    if (lastBegin != 0 && !stepWaited)
+        steps.push_back(uint32_t((begin - lastBegin) * 1000000 / frequency));
+    lastBegin = begin;
+    stepWaited = false;
     cpuBegin = threadCpuNanos();
     waited = 0;
 }
@@ -95,11 +105,15 @@ void kit::frameWorkResume() {
 }
 
 void kit::frameWaitBegin() {
-    if (on) waitStart = SDL_GetPerformanceCounter();
+    if (!on) return;
+    waitStart = SDL_GetPerformanceCounter();
 }
 
 void kit::frameWaitEnd() {
-    if (on && begin != 0) waited += SDL_GetPerformanceCounter() - waitStart;
+    if (!on) return;
+    const uint64_t ticks = SDL_GetPerformanceCounter() - waitStart;
+    if (begin != 0) waited += ticks;
+    if (ticks * 1000 > frequency) stepWaited = true;  // over 1 ms: a real wait, not a poll
 }
 
 void kit::frameStatsFinish() {
@@ -122,6 +136,8 @@ void kit::frameStatsFinish() {
     writeSummary(f, "cpu_", cpuTimes);
     std::fprintf(f, "cpu_max_frame %zu\n", cpuMaxFrame);
     std::fprintf(f, "first_frame_unix_us %lld\n", firstFrameUnixMicros);
+    std::fprintf(f, "steps %zu\n", steps.size());
+    writeSummary(f, "step_", steps);
     if (std::getenv("HANEMARI_FRAME_STATS_ALL"))
         for (size_t i = 0; i < times.size(); ++i)
             std::fprintf(f, "f %zu %u %u\n", i, times[i], cpuTimes[i]);
