@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "media/demo.h"
+
 const char* const kUsageText =
     "Usage: hanemari [OPTION]...\n"
     "A small side-scrolling platformer. Without options it opens a window on the title screen.\n"
@@ -60,15 +62,8 @@ constexpr OptionSpec kOptions[] = {
 
 // A decimal number from `min` to `max`: digits only, no sign, no spaces.
 bool parseDecimal(std::string_view s, uint64_t min, uint64_t max, uint64_t& out) {
-    if (s.empty() || s.size() > 20) return false;
     uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        uint64_t d = static_cast<uint64_t>(c - '0');
-        if (v > (max - d) / 10) return false;
-        v = v * 10 + d;
-    }
-    if (v < min) return false;
+    if (!::parseDecimal(s, max, v) || v < min) return false;
     out = v;
     return true;
 }

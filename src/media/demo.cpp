@@ -19,20 +19,6 @@ bool fail(DemoError& error, int line, std::string message) {
     return false;
 }
 
-// A decimal number from 0 to `max`: digits only, no sign, no spaces.
-bool parseUnsigned(std::string_view s, uint64_t max, uint64_t& out) {
-    if (s.empty() || s.size() > 20) return false;
-    uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        uint64_t d = static_cast<uint64_t>(c - '0');
-        if (v > (max - d) / 10) return false;
-        v = v * 10 + d;
-    }
-    out = v;
-    return true;
-}
-
 bool parseKeys(std::string_view s, uint8_t& keys) {
     keys = 0;
     if (s == "-") return true;
@@ -50,6 +36,20 @@ bool parseKeys(std::string_view s, uint8_t& keys) {
 }
 
 }  // namespace
+
+// A decimal number from 0 to `max`: digits only, no sign, no spaces.
+bool parseDecimal(std::string_view s, uint64_t max, uint64_t& out) {
+    if (s.empty() || s.size() > 20) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        uint64_t d = static_cast<uint64_t>(c - '0');
+        if (v > (max - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
+}
 
 bool parseDemo(std::string_view text, Demo& out, DemoError& error) {
     out = Demo{};
@@ -74,14 +74,14 @@ bool parseDemo(std::string_view text, Demo& out, DemoError& error) {
         if (line == "seed" || line.starts_with("seed ")) {
             if (sawData) return fail(error, lineNo, "'seed' after the first data line");
             if (out.hasSeed) return fail(error, lineNo, "a second 'seed' line");
-            if (line.size() < 5 || !parseUnsigned(line.substr(5), UINT64_MAX, out.seed))
+            if (line.size() < 5 || !parseDecimal(line.substr(5), UINT64_MAX, out.seed))
                 return fail(error, lineNo, "seed must be a decimal integer from 0 to 2^64-1");
             out.hasSeed = true;
             continue;
         }
         size_t space = line.find(' ');
         uint64_t count = 0;
-        if (space == std::string_view::npos || !parseUnsigned(line.substr(0, space), kMaxCount, count) ||
+        if (space == std::string_view::npos || !parseDecimal(line.substr(0, space), kMaxCount, count) ||
             count == 0)
             return fail(error, lineNo, "expected 'COUNT KEYS' with COUNT from 1 to 1000000000");
         uint8_t keys = 0;
