@@ -48,11 +48,13 @@ std::string join(std::initializer_list<std::string> parts) {
 
 std::string num(long long v) { return std::to_string(v); }
 
-std::set<int> takeSnapshot() {
-    if (keys.empty()) return {};
-    std::set<int> s = keys.front();
+// The default snapshot source: the scripted key sets, one per read.
+bool scriptedSnapshot(uint8_t snapshot[256]) {
+    if (keys.empty()) return false;
+    std::memset(snapshot, 0, 256);
+    for (int k : keys.front()) snapshot[k] = 1;
     keys.pop_front();
-    return s;
+    return true;
 }
 
 }  // namespace
@@ -172,13 +174,19 @@ int randomUpTo(int max) {
 }
 
 namespace {
-bool pullSource() {
+// Reads ahead one snapshot into `pending`, so pumpMessages sees the end of the input coming;
+// false once the input has run out (the window then reports closed, if the script says so).
+bool pullSnapshot() {
     if (hasPending) return true;
-    if (closed || !snapshotSource(pending)) return false;
+    if (closed) return false;
+    if (!(snapshotSource ? snapshotSource : scriptedSnapshot)(pending)) {
+        if (closeWhenScriptEnds) closed = true;
+        return false;
+    }
     hasPending = true;
     return true;
 }
-bool sourceKeyDown() {
+bool pendingKeyDown() {
     for (uint8_t k : pending)
         if (k) return true;
     return false;
@@ -187,20 +195,12 @@ bool sourceKeyDown() {
 
 int readKeyboard(uint8_t out[256]) {
     std::memset(out, 0, 256);
-    if (snapshotSource) {
-        if (pullSource()) std::memcpy(out, pending, 256);
-        hasPending = false;
-        return 0;
-    }
-    for (int k : takeSnapshot()) out[k] = 1;
+    if (pullSnapshot()) std::memcpy(out, pending, 256);
+    hasPending = false;
     return 0;
 }
 int pumpMessages() {
-    if (snapshotSource) {
-        if (!pullSource()) closed = true;
-        return closed ? -1 : 0;
-    }
-    if (keys.empty() && closeWhenScriptEnds) closed = true;
+    pullSnapshot();
     return closed ? -1 : 0;
 }
 int clearFrame() { add("clearFrame"); return 0; }
@@ -213,17 +213,9 @@ int waitAnyKey() {
     // Consumes snapshots while a key is down, then while none is, and returns after the first
     // one with a key down; at once when the window is (or becomes) closed.
     int consumed = 0;
-    if (snapshotSource) {
-        while (pullSource() && sourceKeyDown()) { hasPending = false; ++consumed; }
-        while (pullSource() && !sourceKeyDown()) { hasPending = false; ++consumed; }
-        if (pullSource()) { hasPending = false; ++consumed; } else { closed = true; }
-        if (recording) add(join({"waitAnyKey", num(consumed)}));
-        return 0;
-    }
-    while (!closed && !keys.empty() && !keys.front().empty()) { keys.pop_front(); ++consumed; }
-    while (!closed && !keys.empty() && keys.front().empty()) { keys.pop_front(); ++consumed; }
-    if (!closed && !keys.empty()) { keys.pop_front(); ++consumed; }
-    else if (keys.empty() && closeWhenScriptEnds) closed = true;
+    while (pullSnapshot() && pendingKeyDown()) { hasPending = false; ++consumed; }
+    while (pullSnapshot() && !pendingKeyDown()) { hasPending = false; ++consumed; }
+    if (pullSnapshot()) { hasPending = false; ++consumed; }
     if (recording) add(join({"waitAnyKey", num(consumed)}));
     return 0;
 }

@@ -31,7 +31,7 @@ extern bool closeWhenScriptEnds;
 
 // Long runs: with recording off no call is logged (the log stays empty), and a snapshot
 // source, when set, replaces the scripted snapshots: it fills one snapshot per read and
-// returns false once the run is over (the window then reports closed).
+// returns false once the run is over, which then counts as the end of the script.
 extern bool recording;
 using SnapshotSource = bool (*)(uint8_t snapshot[256]);
 extern SnapshotSource snapshotSource;
