@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "media/canvas.h"
 #include "media/demo.h"
 #include "media/media.h"
 
@@ -13,15 +14,17 @@ namespace kit {
 
 extern MediaOptions options;
 extern SDL_Window* window;
-extern SDL_Renderer* renderer;
-extern SDL_Texture* backBuffer;  // the 640 x 480 target every drawing call goes to
 extern bool running;             // initMedia succeeded and shutdownMedia has not run
 extern bool closed;              // the window was closed (or requestClose / demo exhausted)
 extern Uint8 brightness[3];      // setBrightness, already clamped
 
-// Marks the back buffer as drawn on since the last present (keeps the presented copy safe).
-void touchBackBuffer();
-// Shows the back buffer in the window again without pacing (exposure, resize, fullscreen).
+// Adds a draw of `sprite` to the frame being built, at the current brightness. The sprite must
+// stay alive until the next presentFrame (text.cpp keeps lines drawn in this frame).
+void queueSprite(const Sprite& sprite, int x, int y, bool blend);
+// Frames presented since initMedia.
+uint64_t presentCount();
+// Shows the last picture in the window again, bars and all, without pacing (exposure, resize,
+// fullscreen).
 void representFrame();
 // Switches between the window and borderless fullscreen.
 void toggleFullscreen();

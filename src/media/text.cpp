@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <list>
 #include <map>
@@ -39,8 +40,8 @@ std::map<int, TTF_Font*> fonts;  // by pixel line height
 
 struct Line {
     std::string key;
-    SDL_Texture* texture;
-    int width, height;
+    Sprite sprite;
+    uint64_t lastFrame;  // presentCount() when last drawn: a line of this frame stays cached
 };
 std::list<Line> lines;  // most recently drawn first
 std::unordered_map<std::string, std::list<Line>::iterator> lineIndex;
@@ -129,6 +130,7 @@ const Line* renderedLine(const char* text, int size, uint32_t colour) {
     auto found = lineIndex.find(key);
     if (found != lineIndex.end()) {
         lines.splice(lines.begin(), lines, found->second);
+        lines.front().lastFrame = presentCount();
         return &lines.front();
     }
     TTF_Font* font = fontOfSize(size);
@@ -136,17 +138,26 @@ const Line* renderedLine(const char* text, int size, uint32_t colour) {
     SDL_Color c{Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour), 255};
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text, c);
     if (!surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    int w = surface->w, h = surface->h;
+    // Blended text comes as ARGB8888, the sprites' own layout; only the row pitch may differ.
+    std::vector<uint32_t> argb(size_t(surface->w) * size_t(surface->h));
+    bool readable = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    if (readable && SDL_LockSurface(surface) == 0) {
+        for (int y = 0; y < surface->h; ++y)
+            std::memcpy(&argb[size_t(y) * size_t(surface->w)],
+                        static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch,
+                        size_t(surface->w) * 4);
+        SDL_UnlockSurface(surface);
+    } else {
+        readable = false;
+    }
+    const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
-    if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    if (lines.size() >= kLineCacheSize) {
-        SDL_DestroyTexture(lines.back().texture);
+    if (!readable) return nullptr;
+    if (lines.size() >= kLineCacheSize && lines.back().lastFrame != presentCount()) {
         lineIndex.erase(lines.back().key);
         lines.pop_back();
     }
-    lines.push_front({key, texture, w, h});
+    lines.push_front({key, makeSprite(w, h, std::move(argb)), presentCount()});
     lineIndex[key] = lines.begin();
     return &lines.front();
 }
@@ -172,7 +183,6 @@ bool kit::initText() {
 }
 
 void kit::shutdownText() {
-    for (Line& line : lines) SDL_DestroyTexture(line.texture);
     lines.clear();
     lineIndex.clear();
     for (auto& [size, font] : fonts)
@@ -202,8 +212,6 @@ int drawText(int x, int y, const char* text, uint32_t colour, uint32_t) {
     if (!running || !ttfStarted || !text || !*text) return running ? 0 : -1;
     const Line* line = renderedLine(text, textSize, colour & 0xffffff);
     if (!line) return -1;
-    touchBackBuffer();
-    SDL_SetTextureColorMod(line->texture, brightness[0], brightness[1], brightness[2]);
-    SDL_Rect dst{x, y, line->width, line->height};
-    return SDL_RenderCopy(renderer, line->texture, nullptr, &dst) == 0 ? 0 : -1;
+    queueSprite(line->sprite, x, y, true);
+    return 0;
 }

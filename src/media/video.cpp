@@ -1,5 +1,5 @@
-// The kit's start and end, the window, the back buffer and its drawing, images, brightness,
-// presenting at 60 steps per second, screenshots and the random generator.
+// The kit's start and end, the window, the frame's drawing list and its picture, images,
+// brightness, presenting at 60 steps per second, screenshots and the random generator.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <unistd.h>
@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "media/canvas.h"
 #include "media/frame_stats.h"
 #include "media/image_decode.h"
 #include "media/kit_internal.h"
@@ -27,8 +29,6 @@
 namespace kit {
 MediaOptions options;
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* backBuffer = nullptr;
 bool running = false;
 bool closed = false;
 Uint8 brightness[3] = {255, 255, 255};
@@ -38,18 +38,42 @@ using namespace kit;
 
 namespace {
 
-// The picture last shown: presentFrame swaps it with the back buffer instead of copying. The
-// back buffer keeps its old contents only when someone draws into it before clearing it, and
-// only then are they copied back (the frame loop always clears first, so it never pays).
-SDL_Texture* presented = nullptr;
-bool backBufferFresh = false;  // swapped in by presentFrame, nothing drawn or cleared since
-
-struct Image {
-    SDL_Texture* texture;
-    std::string stem;  // for the trace
-    bool opaque;       // no pixel with alpha below 255: drawing it transparent is a plain copy
+// A frame is drawn as a list of sprite draws and only turned into pixels by presentFrame, and
+// only when it differs from the frame before: a screen that stands still (the title, a menu, the
+// music room between presses) costs building and comparing a few commands, and nothing is sent
+// to the window again. The canvas always holds the last presented picture.
+struct DrawCommand {
+    const Sprite* sprite;
+    uint32_t id;  // compared instead of the address, which a freed text line may pass on
+    int x, y;
+    bool blend;
+    Modulate mod;
+    bool sameAs(const DrawCommand& o) const {
+        return id == o.id && x == o.x && y == o.y && blend == o.blend && mod == o.mod;
+    }
 };
-std::vector<Image> images;
+constexpr int kMaxCommands = 4096;  // a stage frame draws about 350
+struct FrameList {
+    DrawCommand commands[kMaxCommands];
+    int count = 0;
+    bool cleared = false;  // began with clearFrame: the list alone makes the picture
+    bool flushed = false;  // overflowed, so part of it is already in the canvas
+};
+FrameList lists[2];
+FrameList* building = &lists[0];
+FrameList* shown = &lists[1];
+std::vector<uint32_t> canvas;  // kCanvasWidth x kCanvasHeight, the last presented picture
+uint64_t presents = 0;
+
+// Where the picture goes: nowhere (headless), the window's own pixels (SDL's software path,
+// with no GPU), or a texture of an accelerated renderer.
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* streamTexture = nullptr;
+bool windowDirty = true;  // bars and picture must be written again (new, resized, exposed)
+int outputWidth = kScreenWidth, outputHeight = kScreenHeight;  // the window's real size, pixels
+
+std::deque<Sprite> images;  // a deque: queued commands point into it while images are added
+std::vector<std::string> imageStems;  // for the trace
 
 uint64_t seed = 0;
 uint64_t randomState = 0;
@@ -61,18 +85,6 @@ uint64_t paceFrames = 0;
 bool traceDraws() { return traceEventsOn && traceDrawsOn; }
 
 void fail(const char* what) { std::fprintf(stderr, "hanemari: %s: %s\n", what, SDL_GetError()); }
-
-// The pixel format of the back buffer and the presented frame. With the software renderer in a
-// window it is the window surface's own 32-bit format, so showing a frame is a row copy rather
-// than a conversion of every pixel (X11 gives RGB888: about 1.6 million instructions a frame).
-Uint32 targetFormat = SDL_PIXELFORMAT_ARGB8888;
-
-SDL_Texture* makeTarget() {
-    SDL_Texture* t = SDL_CreateTexture(renderer, targetFormat, SDL_TEXTUREACCESS_TARGET,
-                                       kScreenWidth, kScreenHeight);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    return t;
-}
 
 // True when the OpenGL renderer just made runs on a CPU rasteriser (llvmpipe under Xvfb):
 // SDL's own software renderer is then lighter (media facts: 90 MB and 13 % of a core less).
@@ -104,14 +116,12 @@ bool createWindow(int width, int height, Uint32 flags) {
     return window != nullptr;
 }
 
-// Opens the window at its first size and picks the renderer. Prints the reason on failure.
+// Opens the window at its first size and picks where the picture goes. Prints the reason on
+// failure.
 bool openWindow() {
     if (options.headless) {
         if (!createWindow(kScreenWidth, kScreenHeight, 0))
             return fail("cannot create the window"), false;
-        renderer =
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-        if (!renderer) return fail("cannot create the renderer"), false;
         return true;
     }
     int scale = options.scale;
@@ -123,50 +133,138 @@ bool openWindow() {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     const bool gpu = hasGpuDevice();
-    if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The window's own pixels, not an OpenGL framebuffer SDL would emulate them with.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!createWindow(kScreenWidth * scale, kScreenHeight * scale, flags))
         return fail("cannot create the window"), false;
-    if (gpu)
-        renderer =
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    // A renderer named by the user (SDL_RENDER_DRIVER) is kept as it is.
+    // With a GPU, an accelerated renderer scales the picture; a renderer named by the user
+    // (SDL_RENDER_DRIVER) is kept as it is.
+    if (gpu) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && glIsSoftware()) {
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
         renderer = nullptr;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!createWindow(kScreenWidth * scale, kScreenHeight * scale, flags))
             return fail("cannot create the window"), false;
     }
-    if (!renderer) {
-        renderer =
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-        const Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
-        if (windowFormat == SDL_PIXELFORMAT_RGB888 || windowFormat == SDL_PIXELFORMAT_ARGB8888)
-            targetFormat = windowFormat;
+    if (renderer) {
+        streamTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+        if (!streamTexture) {
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
     }
-    if (!renderer) return fail("cannot create the renderer"), false;
+    if (!renderer && !SDL_GetWindowSurface(window))
+        return fail("cannot draw into the window"), false;
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
     if (options.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(window);
     return true;
 }
 
-// Draws `presented` into the window, scaled by whole numbers with black bars.
-void showPresented() {
-    SDL_SetRenderTarget(renderer, nullptr);
-    int w = kScreenWidth, h = kScreenHeight;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    PictureRect r = letterbox(w, h, kScreenWidth, kScreenHeight);
-    // Only black bars need clearing; a picture that fills the window overwrites every pixel.
-    if (r.x != 0 || r.y != 0 || r.width != w || r.height != h) {
+// The size in pixels the window really has. Without a window manager (a bare X server) a
+// fullscreen request is never answered, yet SDL takes the window to be desktop-sized from then
+// on; the X server's own figure is the one the picture must be laid out in.
+void realWindowSize(int& w, int& h) {
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) {
+            w = a.width;
+            h = a.height;
+        }
+    }
+#endif
+}
+
+// Copies the canvas into the window, scaled by whole numbers with black bars.
+void showCanvas() {
+    if (renderer) {
+        SDL_UpdateTexture(streamTexture, nullptr, canvas.data(), kCanvasWidth * 4);
+        int w = kScreenWidth, h = kScreenHeight;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        const PictureRect r = letterbox(w, h, kScreenWidth, kScreenHeight);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
+        const SDL_Rect dst{r.x, r.y, r.width, r.height};
+        SDL_RenderCopy(renderer, streamTexture, nullptr, &dst);
+        SDL_RenderPresent(renderer);
+        windowDirty = false;
+        return;
     }
-    SDL_Rect dst{r.x, r.y, r.width, r.height};
-    SDL_RenderCopy(renderer, presented, nullptr, &dst);
-    SDL_RenderPresent(renderer);
-    SDL_SetRenderTarget(renderer, backBuffer);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);  // made anew after a resize
+    if (!surface) return;
+    const int w = std::min(outputWidth, surface->w), h = std::min(outputHeight, surface->h);
+    const PictureRect r = letterbox(w, h, kScreenWidth, kScreenHeight);
+    const SDL_Rect dst{r.x, r.y, r.width, r.height};
+    if (windowDirty) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const Uint32 format = surface->format->format;
+    const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+                        r.x >= 0 && r.y >= 0 && r.x + r.width <= surface->w &&
+                        r.y + r.height <= surface->h;
+    if (direct) {
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                r.y * surface->pitch) + r.x;
+        scaleCanvas(canvas.data(), out, surface->pitch / 4, r.width / kScreenWidth);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        // Another pixel layout, or a window smaller than the picture: SDL converts and clips.
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+            canvas.data(), kCanvasWidth, kCanvasHeight, 32, kCanvasWidth * 4,
+            SDL_PIXELFORMAT_ARGB8888);
+        if (picture) {
+            SDL_Rect to = dst;
+            SDL_BlitScaled(picture, nullptr, surface, &to);
+            SDL_FreeSurface(picture);
+        }
+    }
+    if (windowDirty || !direct)
+        SDL_UpdateWindowSurface(window);
+    else
+        SDL_UpdateWindowSurfaceRects(window, &dst, 1);
+    windowDirty = false;
+}
+
+// Turns a frame's list into pixels on the canvas.
+void drawList(const FrameList& list) {
+    if (list.cleared) {
+        // Only what the frame's copies leave uncovered needs clearing (a stage's tiles and a
+        // menu's background cover everything).
+        static Coverage coverage;
+        startCoverage(coverage);
+        for (int i = 0; i < list.count; ++i) {
+            const DrawCommand& c = list.commands[i];
+            addCoverage(coverage, *c.sprite, c.x, c.y, c.blend);
+        }
+        clearUncovered(canvas.data(), coverage);
+    }
+    for (int i = 0; i < list.count; ++i) {
+        const DrawCommand& c = list.commands[i];
+        drawSprite(canvas.data(), *c.sprite, c.x, c.y, c.blend, c.mod);
+    }
+}
+
+// True when the frame being built makes the same picture as the one the canvas holds.
+bool frameUnchanged() {
+    const FrameList& b = *building;
+    const FrameList& s = *shown;
+    if (b.flushed) return false;
+    if (!b.cleared) return b.count == 0;  // drawn over the last picture: unchanged only if not at all
+    if (!s.cleared || s.flushed || b.count != s.count) return false;
+    for (int i = 0; i < b.count; ++i)
+        if (!b.commands[i].sameAs(s.commands[i])) return false;
+    return true;
+}
+
+void startList(FrameList& list) {
+    list.count = 0;
+    list.cleared = false;
+    list.flushed = false;
 }
 
 // Sleeps until the next 1/60 s deadline. A frame that ran late moves the deadlines on instead
@@ -203,14 +301,26 @@ uint64_t splitmix64(uint64_t& state) {
 
 }  // namespace
 
-void kit::touchBackBuffer() {
-    if (!backBufferFresh) return;
-    backBufferFresh = false;
-    SDL_RenderCopy(renderer, presented, nullptr, nullptr);
+void kit::queueSprite(const Sprite& sprite, int x, int y, bool blend) {
+    if (!running) return;
+    FrameList& list = *building;
+    if (list.count == kMaxCommands) {  // far beyond any frame of the game: draw what is queued
+        drawList(list);
+        list.count = 0;
+        list.cleared = false;
+        list.flushed = true;
+    }
+    list.commands[list.count++] = {&sprite, sprite.id, x, y, blend,
+                                   Modulate{brightness[0], brightness[1], brightness[2]}};
 }
 
+uint64_t kit::presentCount() { return presents; }
+
 void kit::representFrame() {
-    if (running && presented) showPresented();
+    windowDirty = true;
+    if (!running || options.headless) return;
+    realWindowSize(outputWidth, outputHeight);
+    showCanvas();
 }
 
 void kit::toggleFullscreen() {
@@ -242,7 +352,11 @@ int initMedia() {
     closed = false;
     brightness[0] = brightness[1] = brightness[2] = 255;
     paceStart = 0;
-    targetFormat = SDL_PIXELFORMAT_ARGB8888;
+    startList(lists[0]);
+    startList(lists[1]);
+    presents = 0;
+    windowDirty = true;
+    canvas.assign(size_t(kCanvasWidth) * kCanvasHeight, kCanvasBlack);
 
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     // A desktop session names its display in the environment. Without one, asking SDL would
@@ -269,19 +383,7 @@ int initMedia() {
         shutdownMedia();
         return -1;
     }
-    backBuffer = makeTarget();
-    presented = makeTarget();
-    if (!backBuffer || !presented) {
-        fail("cannot create the back buffer");
-        shutdownMedia();
-        return -1;
-    }
-    SDL_SetRenderTarget(renderer, presented);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_SetRenderTarget(renderer, backBuffer);
-    SDL_RenderClear(renderer);
-    backBufferFresh = false;
+    if (!options.headless) realWindowSize(outputWidth, outputHeight);
     running = true;
     frameStatsStart();
     initText();
@@ -319,26 +421,14 @@ int loadImage(const char* path, int) {
     std::vector<uint8_t> bytes;
     RgbaImage image;
     if (!readFileBytes(path, bytes) || !decodeImage(bytes.data(), bytes.size(), image)) return -1;
-    // Stored as ARGB8888, whose colour layout the back buffer shares: the software renderer then
-    // blits a tile with a row copy or its fast blend instead of converting every pixel each frame.
     const size_t count = size_t(image.width) * size_t(image.height);
     std::vector<uint32_t> argb(count);
-    bool opaque = true;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = &image.pixels[i * 4];
         argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-        opaque = opaque && p[3] == 255;
     }
-    // An opaque image has no alpha to keep: in the back buffer's format its copies are row copies.
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, opaque ? targetFormat : Uint32(SDL_PIXELFORMAT_ARGB8888),
-                          SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-    if (!texture) return -1;
-    if (SDL_UpdateTexture(texture, nullptr, argb.data(), image.width * 4) != 0) {
-        SDL_DestroyTexture(texture);
-        return -1;
-    }
-    images.push_back({texture, std::string(pathStem(path)), opaque});
+    images.push_back(makeSprite(image.width, image.height, std::move(argb)));
+    imageStems.emplace_back(pathStem(path));
     return static_cast<int>(images.size() - 1);
 }
 
@@ -348,23 +438,15 @@ uint32_t makeColor(int r, int g, int b) {
 }
 
 int drawImage(int x, int y, int image, int transparent) {
-    bool valid = image >= 0 && size_t(image) < images.size() && images[image].texture;
+    bool valid = image >= 0 && size_t(image) < images.size();
     if (traceDraws()) {
-        std::string stem = valid ? jsonString(images[image].stem) : "null";
+        std::string stem = valid ? jsonString(imageStems[size_t(image)]) : "null";
         addTraceEvent("[\"drawImage\"," + stem + "," + std::to_string(x) + "," + std::to_string(y) +
                       "," + std::to_string(transparent) + "]");
     }
     if (!running || !valid) return image == -1 ? 0 : -1;
-    touchBackBuffer();
-    SDL_Texture* t = images[image].texture;
-    int w = 0, h = 0;
-    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-    const bool blend = transparent && !images[image].opaque;
-    SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(t, brightness[0], brightness[1], brightness[2]);
-    // Copying ignores alpha: every pixel lands opaque, as the back buffer has no alpha of its own.
-    SDL_Rect dst{x, y, w, h};
-    return SDL_RenderCopy(renderer, t, nullptr, &dst) == 0 ? 0 : -1;
+    queueSprite(images[size_t(image)], x, y, transparent != 0);
+    return 0;
 }
 
 int setBrightness(int r, int g, int b) {
@@ -397,24 +479,21 @@ int randomUpTo(int max) {
 int clearFrame() {
     if (traceDraws()) addTraceEvent("[\"clearFrame\"]");
     if (!running) return -1;
-    backBufferFresh = false;  // everything is overwritten: nothing to carry over
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    return SDL_RenderClear(renderer) == 0 ? 0 : -1;
+    building->count = 0;  // everything queued so far is overwritten
+    building->cleared = true;
+    return 0;
 }
 
 int presentFrame() {
     if (traceDraws()) addTraceEvent("[\"presentFrame\"]");
     if (!running) return -1;
-    // A back buffer untouched since the last present holds that same picture: show it again.
-    if (!backBufferFresh) std::swap(presented, backBuffer);
-    backBufferFresh = true;
-    // Headless, the window is the dummy driver's invisible one: the frame is complete in
-    // `presented` once the queued drawing has run (switching targets runs it), and copying it
-    // on into that window would cost a whole-screen pixel conversion per frame that nobody sees.
-    if (options.headless)
-        SDL_SetRenderTarget(renderer, backBuffer);
-    else
-        showPresented();
+    const bool changed = !frameUnchanged();
+    if (changed) drawList(*building);
+    // Headless there is no one to show it to; in a window an unchanged picture is still there.
+    if (!options.headless && (changed || windowDirty)) showCanvas();
+    std::swap(building, shown);
+    startList(*building);
+    ++presents;
     frameWorkEnd();
     if (!options.headless) paceFrame();
     frameWorkResume();
@@ -424,11 +503,14 @@ int presentFrame() {
 bool writeScreenshot(const char* path) {
     if (!running || !path) return false;
     std::vector<uint8_t> rgba(size_t(kScreenWidth) * kScreenHeight * 4);
-    SDL_SetRenderTarget(renderer, presented);
-    int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(),
-                                    kScreenWidth * 4);
-    SDL_SetRenderTarget(renderer, backBuffer);
-    return read == 0 && writePngRgb(path, rgba.data(), kScreenWidth, kScreenHeight);
+    for (size_t i = 0; i < canvas.size(); ++i) {
+        const uint32_t p = canvas[i];
+        rgba[i * 4] = uint8_t(p >> 16);
+        rgba[i * 4 + 1] = uint8_t(p >> 8);
+        rgba[i * 4 + 2] = uint8_t(p);
+        rgba[i * 4 + 3] = 255;
+    }
+    return writePngRgb(path, rgba.data(), kScreenWidth, kScreenHeight);
 }
 
 int shutdownMedia() {
@@ -439,14 +521,15 @@ int shutdownMedia() {
     }
     shutdownInput();
     shutdownText();
-    for (Image& image : images)
-        if (image.texture) SDL_DestroyTexture(image.texture);
+    startList(lists[0]);  // their commands point at the sprites about to go
+    startList(lists[1]);
     images.clear();
-    if (backBuffer) SDL_DestroyTexture(backBuffer);
-    if (presented) SDL_DestroyTexture(presented);
-    backBuffer = presented = nullptr;
+    imageStems.clear();
+    canvas = {};
+    if (streamTexture) SDL_DestroyTexture(streamTexture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
+    streamTexture = nullptr;
     renderer = nullptr;
     window = nullptr;
     running = false;

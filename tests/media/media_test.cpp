@@ -408,6 +408,48 @@ TEST_F(Kit, BackBufferKeepsItsPictureUntilCleared) {
     expectRgb(shot.at(24, 4), 0, 0, 0);
 }
 
+TEST_F(Kit, FramesThatRepeatOrChangeShowWhatWasDrawn) {
+    // Unchanged frames are not drawn again: each frame must still show exactly its own drawing,
+    // whether it repeats the last one, the one before, or changes only the brightness or a text.
+    int white = load("white.png", makeRgbaPng(8, 8, solidRgba(8, 8, 255, 255, 255, 255)));
+    struct Frame {
+        int x;             // where the white square goes
+        int brightness;    // of the square
+        const char* text;  // drawn at (300, 200), or null
+        int whiteAt;       // where the picture must be white
+        int blackAt;       // and black
+    } frames[] = {
+        {0, 255, nullptr, 4, 24}, {0, 255, nullptr, 4, 24},  {20, 255, nullptr, 24, 4},
+        {0, 255, nullptr, 4, 24}, {0, 128, nullptr, -1, 24}, {0, 255, "あ", 4, 24},
+        {0, 255, "い", 4, 24},    {0, 255, "あ", 4, 24},     {0, 255, nullptr, 4, 24},
+    };
+    std::vector<uint8_t> textOf[2];
+    for (const Frame& f : frames) {
+        clearFrame();
+        setBrightness(f.brightness, f.brightness, f.brightness);
+        drawImage(f.x, 0, white, 0);
+        setBrightness(255, 255, 255);
+        setTextSize(20);
+        if (f.text) drawText(300, 200, f.text, makeColor(255, 255, 255), 0);
+        Shot shot = present();
+        if (f.whiteAt >= 0) expectRgb(shot.at(f.whiteAt, 4), 255, 255, 255);
+        if (f.whiteAt < 0) expectRgb(shot.at(4, 4), 128, 128, 128);
+        expectRgb(shot.at(f.blackAt, 4), 0, 0, 0);
+        std::vector<uint8_t> text;  // the text's pixels, or none
+        for (int y = 200; y < 220; ++y)
+            for (int x = 300; x < 320; ++x) text.push_back(shot.at(x, y)[0]);
+        if (!f.text) {
+            EXPECT_EQ(text, std::vector<uint8_t>(text.size(), 0)) << "a text stayed";
+        } else {
+            auto& known = textOf[std::string(f.text) == "あ" ? 0 : 1];
+            if (known.empty()) known = text;
+            EXPECT_EQ(text, known) << f.text;
+        }
+    }
+    ASSERT_FALSE(textOf[0].empty());
+    EXPECT_NE(textOf[0], textOf[1]);
+}
+
 TEST_F(Kit, JpegIsDrawn) {
     int background = load("back.jpg", makeJpeg(64, 48, 30, 160, 220));
     ASSERT_GE(background, 0);
