@@ -65,6 +65,5 @@ void drawArena(int mapIndex) {
     // Column 20 lands at x 640, just off the screen; it is drawn all the same.
     const StageMap& map = mapOrEmpty(mapIndex);
     const CellImages images = cellImages(assets.floor1);
-    for (int col = 0; col < kVisibleColumns; ++col)
-        drawColumn(map, col, kTileSize * col, images);
+    for (int col = 0; col < kVisibleColumns; ++col) drawColumn(map, col, kTileSize * col, images);
 }
