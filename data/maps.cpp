@@ -162,9 +162,9 @@ constexpr MapRows<40> kRows7 = {{
 
 }  // namespace
 
+// Declared extern in maps.h first, so this constant has external linkage and the inline tile
+// lookup reads it directly.
 constexpr StageMap kStageMaps[kMapCount] = {
     buildMap(kRows0), buildMap(kRows1), buildMap(kRows2), buildMap(kRows3),
     buildMap(kRows4), buildMap(kRows5), buildMap(kRows6), buildMap(kRows7),
 };
-
-const StageMap& stageMap(int mapIndex) { return kStageMaps[mapIndex]; }

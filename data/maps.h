@@ -51,5 +51,9 @@ consteval StageMap buildMap(const MapRows<Width>& art) {
     return map;
 }
 
+// The eight maps, defined in maps.cpp. Declared here so the tile lookup, which runs a hundred
+// times a frame, can be inlined into its callers.
+extern const StageMap kStageMaps[kMapCount];
+
 // The map of index 0..7 (no range check: callers go through tileAt).
-const StageMap& stageMap(int mapIndex);
+inline const StageMap& stageMap(int mapIndex) { return kStageMaps[mapIndex]; }

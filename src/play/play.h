@@ -4,11 +4,22 @@
 
 #include <cstdint>
 
+#include "maps.h"
+
 // One Play frame; true when the end check found the game over and the frame loop must end.
 bool playFrame();
 
 // Tile code of a cell of map 0..7; TileEmpty outside rows 0..14 and columns 0..119.
-int32_t tileAt(int mapIndex, int row, int col);
+// Inline: enemies and the player look up about a hundred cells a frame. The unsigned casts
+// make each range test one comparison (a negative index wraps to a huge one).
+inline int32_t tileAt(int mapIndex, int row, int col) {
+    // Everything outside the grid is open space: above the map, below it and past either end.
+    if (unsigned(mapIndex) >= unsigned(kMapCount) || unsigned(row) >= unsigned(kMapRows) ||
+        unsigned(col) >= unsigned(kMapColumns))
+        return TileEmpty;
+    return stageMap(mapIndex).cells[row][col];
+}
+
 // Draws the 21 visible columns of a stage for the camera position (world pixels).
 void drawStageMap(int mapIndex, int cameraX);
 // Draws columns 0..20 of a map at fixed positions (the boss arena).

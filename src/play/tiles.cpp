@@ -1,5 +1,6 @@
-// Tile lookup and the two map draws: the scrolling stage (21 columns, so a part-scrolled
-// screen has no gap at its right edge) and the fixed one-screen boss arena.
+// The two map draws: the scrolling stage (21 columns, so a part-scrolled screen has no gap at
+// its right edge) and the fixed one-screen boss arena. Both draw column by column, top to
+// bottom. The tile lookup itself is inline in play.h.
 #include "maps.h"
 #include "media/media.h"
 #include "play/game_state.h"
@@ -9,67 +10,60 @@ namespace {
 
 constexpr int kVisibleColumns = 21;  // 20 fill the screen; one more covers a part-scrolled edge
 constexpr int kTransparent = 1;
+constexpr int kTileCodes = TileMarker + 1;  // the maps hold codes 0..5 only (maps.h checks)
 
-// Draws one cell at screen (x, y). Codes without an image of their own draw `fallback`:
-// back in a stage (so markers stay invisible), floor1 in an arena.
-void drawCell(int code, int x, int y, int fallback) {
-    switch (code) {
-        case TileEmpty:
-            drawImage(x, y, assets.back, kTransparent);
-            break;
-        case TileFloor:
-            drawImage(x, y, assets.floor1, kTransparent);
-            break;
-        case TileBlock:
-            drawImage(x, y, assets.back, kTransparent);
-            drawImage(x, y, assets.floor2, kTransparent);
-            break;
-        case TileDoor:
-            drawImage(x, y, assets.husuma, kTransparent);
-            break;
-        case TileIce:
-            drawImage(x, y, assets.icefloor, kTransparent);
-            break;
-        default:
-            drawImage(x, y, fallback, kTransparent);
-            break;
+// What a cell of each code draws, read from the asset handles once per map draw rather than
+// once per cell (some 330 cells a frame). A block draws open space under its own image; codes
+// without an image of their own draw `fallback`: back in a stage (so markers stay invisible),
+// floor1 in an arena.
+struct CellImages {
+    int32_t image[kTileCodes];
+    int32_t underBlock;
+};
+
+CellImages cellImages(int32_t fallback) {
+    return {{assets.back, assets.floor1, assets.floor2, assets.husuma, assets.icefloor, fallback},
+            assets.back};
+}
+
+// A map index with no map draws as all open space, as tileAt says.
+constexpr StageMap kNoMap{};
+
+const StageMap& mapOrEmpty(int mapIndex) {
+    return mapIndex >= 0 && mapIndex < kMapCount ? stageMap(mapIndex) : kNoMap;
+}
+
+// Draws the 15 cells of column `col` (0..119) with their left edge at screen x.
+// Unrolled: the 15 rows become 15 straight runs with y a constant, about a fifth fewer
+// instructions per cell than the counted loop.
+void drawColumn(const StageMap& map, int col, int x, const CellImages& images) {
+#pragma GCC unroll 15
+    for (int row = 0; row < kMapRows; ++row) {
+        const int32_t code = map.cells[row][col];
+        const int y = kTileSize * row;
+        if (code == TileBlock) drawImage(x, y, images.underBlock, kTransparent);
+        drawImage(x, y, images.image[code], kTransparent);
     }
 }
 
-// The map's cells, or null for an index with no map (every cell of it is then open space, as
-// tileAt says). Looked up once per draw rather than once per cell: the draws run every frame.
-const StageMap* mapOrNull(int mapIndex) {
-    return mapIndex >= 0 && mapIndex < kMapCount ? &stageMap(mapIndex) : nullptr;
-}
-
 }  // namespace
-
-int32_t tileAt(int mapIndex, int row, int col) {
-    // Everything outside the grid is open space: above the map, below it and past either end.
-    if (mapIndex < 0 || mapIndex >= kMapCount) return TileEmpty;
-    if (row < 0 || row >= kMapRows || col < 0 || col >= kMapColumns) return TileEmpty;
-    return stageMap(mapIndex).cells[row][col];
-}
 
 void drawStageMap(int mapIndex, int cameraX) {
     // cameraX is world pixels, 0..3200 in a stage; the first column may be cut at the left.
     const int first = cameraX / kTileSize;
     const int offset = cameraX % kTileSize;
-    const StageMap* map = mapOrNull(mapIndex);
+    const StageMap& map = mapOrEmpty(mapIndex);
+    const CellImages images = cellImages(assets.back);
     for (int k = 0; k < kVisibleColumns; ++k) {
         const int col = first + k;
         if (col < 0 || col >= kMapColumns) continue;
-        for (int row = 0; row < kMapRows; ++row)
-            drawCell(map ? map->cells[row][col] : TileEmpty, kTileSize * k - offset,
-                     kTileSize * row, assets.back);
+        drawColumn(map, col, kTileSize * k - offset, images);
     }
 }
 
 void drawArena(int mapIndex) {
     // Column 20 lands at x 640, just off the screen; it is drawn all the same.
-    const StageMap* map = mapOrNull(mapIndex);
-    for (int col = 0; col < kVisibleColumns; ++col)
-        for (int row = 0; row < kMapRows; ++row)
-            drawCell(map ? map->cells[row][col] : TileEmpty, kTileSize * col, kTileSize * row,
-                     assets.floor1);
+    const StageMap& map = mapOrEmpty(mapIndex);
+    const CellImages images = cellImages(assets.floor1);
+    for (int col = 0; col < kVisibleColumns; ++col) drawColumn(map, col, kTileSize * col, images);
 }
