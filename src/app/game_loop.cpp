@@ -45,6 +45,10 @@ bool startUp() {
     enemyCount[3] = 0;
     fireballPeriod[0] = 70;
     fireballPeriod[1] = 75;
+    // Every text rendered now, so that no frame stalls on rasterising one.
+    prepareMenuTexts();
+    prepareMusicRoomTexts();
+    prepareResultTexts();
     return true;
 }
 

@@ -104,5 +104,8 @@ void requestClose();
 // app (trace): the events collected since the last call, as JSON arrays joined by commas;
 // the buffer is emptied.
 std::string takeTraceEvents();
+// app start-up: renders the line drawText(.., text, colour, ..) would draw at `size` ahead of
+// time, so the first frame that shows it only copies it. Draws and traces nothing.
+void prepareText(int size, const char* text, uint32_t colour);
 // app (--screenshot): writes the last presented 640 x 480 frame as a PNG. false on failure.
 bool writeScreenshot(const char* path);

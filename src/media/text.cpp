@@ -196,6 +196,11 @@ void kit::shutdownText() {
     fontFile.clear();
 }
 
+void prepareText(int size, const char* text, uint32_t colour) {
+    if (!running || !ttfStarted || !text || !*text) return;
+    renderedLine(text, size < 1 ? 1 : size > kMaxTextSize ? kMaxTextSize : size, colour & 0xffffff);
+}
+
 int setTextSize(int size) {
     if (traceEventsOn && traceDrawsOn)
         addTraceEvent("[\"setTextSize\"," + std::to_string(size) + "]");

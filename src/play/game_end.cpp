@@ -5,13 +5,24 @@
 #include "play/game_state.h"
 #include "play/play.h"
 
+namespace {
+
+constexpr int kResultTextSize = 64;
+const char* resultText(bool over) { return over ? "GameOver" : "GameClear"; }
+uint32_t resultColour(bool over) { return over ? makeColor(255, 0, 0) : makeColor(0, 255, 0); }
+
+}  // namespace
+
+void prepareResultTexts() {
+    for (bool over : {true, false}) prepareText(kResultTextSize, resultText(over), resultColour(over));
+}
+
 void showResultScreen(ResultForm form) {
     const bool over = form == ResultForm::GameOver;
     stopSound(currentMusic);
-    setTextSize(64);
+    setTextSize(kResultTextSize);
     drawImage(0, 0, assets.title, 0);
-    drawText(200, 200, over ? "GameOver" : "GameClear",
-             over ? makeColor(255, 0, 0) : makeColor(0, 255, 0), 0);
+    drawText(200, 200, resultText(over), resultColour(over), 0);
     presentFrame();
     playSound(over ? assets.music07 : assets.music06, 1, 1);
     waitAnyKey();

@@ -8,20 +8,45 @@ namespace {
 
 const uint32_t kNoEdge = 0;
 
-void text(int x, int y, const char* s) { drawText(x, y, s, makeColor(0, 0, 0), kNoEdge); }
+struct PlacedText {
+    int x, y;
+    const char* text;
+};
+// Drawn at size 20 over the title image, after the 64-pixel title.
+constexpr PlacedText kTitleTexts[] = {
+    {200, 150, "上下キーでモードを選択し"},
+    {200, 170, "Enterで決定してください"},
+    {280, 240, "ゲーム"},
+    {280, 270, "音楽室"},
+};
+constexpr const char* kGameTitle = "跳鞠譚";
+constexpr PlacedText kStageSelectTexts[] = {
+    {200, 150, "ステージ選択画面です"},
+    {120, 170, "上下キーを押し、エンターを押して下さい"},
+};
+constexpr const char* kStageEntries[4] = {"ステージ1", "ステージ2", "ステージ3", "ステージ4"};
+constexpr const char* kCursorMark = "■";
+
+uint32_t textColour() { return makeColor(0, 0, 0); }
+void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), kNoEdge); }
 
 }  // namespace
+
+void prepareMenuTexts() {
+    prepareText(64, kGameTitle, textColour());
+    for (const PlacedText& t : kTitleTexts) prepareText(20, t.text, textColour());
+    for (const PlacedText& t : kStageSelectTexts) prepareText(20, t.text, textColour());
+    for (const char* entry : kStageEntries) prepareText(20, entry, textColour());
+    prepareText(20, kCursorMark, textColour());
+}
 
 void stepModeSelect() {
     drawImage(0, 0, assets.title, 0);
     setTextSize(64);
-    text(220, 40, "跳鞠譚");
+    text(220, 40, kGameTitle);
     setTextSize(20);
-    text(200, 150, "上下キーでモードを選択し");
-    text(200, 170, "Enterで決定してください");
-    text(280, 240, "ゲーム");
-    text(280, 270, "音楽室");
-    text(250, modeCursor == 0 ? 240 : 270, "■");
+    for (const PlacedText& t : kTitleTexts) text(t.x, t.y, t.text);
+    text(250, modeCursor == 0 ? 240 : 270, kCursorMark);
 
     // With two entries Up and Down both switch to the other one.
     if (keyPressed(KeyDown)) {
@@ -44,12 +69,10 @@ void stepModeSelect() {
 }
 
 void stepStageSelect() {
-    static const char* const kEntries[4] = {"ステージ1", "ステージ2", "ステージ3", "ステージ4"};
     drawImage(0, 0, assets.title, 0);
-    text(200, 150, "ステージ選択画面です");
-    text(120, 170, "上下キーを押し、エンターを押して下さい");
-    for (int i = 0; i < 4; ++i) text(280, 240 + 20 * i, kEntries[i]);
-    text(250, 240 + 20 * stageCursor, "■");
+    for (const PlacedText& t : kStageSelectTexts) text(t.x, t.y, t.text);
+    for (int i = 0; i < 4; ++i) text(280, 240 + 20 * i, kStageEntries[i]);
+    text(250, 240 + 20 * stageCursor, kCursorMark);
 
     if (keyPressed(KeyDown)) {
         stageCursor = (stageCursor + 1) % 4;

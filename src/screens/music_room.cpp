@@ -12,9 +12,23 @@ namespace {
 // Screen y of each commentary line: the first stands apart from the rest.
 constexpr int kCommentY[kMaxCommentLines] = {310, 345, 365, 385, 405, 425, 445};
 
-void text(int x, int y, const char* s) { drawText(x, y, s, makeColor(0, 0, 0), 0); }
+constexpr const char* kHeading = "Music Room";
+constexpr const char* kHelp = "エンターで再生します。Cを押すと戻ります。";
+constexpr const char* kCursorMark = "■";
+
+uint32_t textColour() { return makeColor(0, 0, 0); }
+void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), 0); }
 
 }  // namespace
+
+void prepareMusicRoomTexts() {
+    for (const char* s : {kHeading, kHelp, kCursorMark}) prepareText(20, s, textColour());
+    for (const MusicTrack& track : kMusicTracks) {
+        prepareText(20, track.listText, textColour());
+        for (int line = 0; line < track.commentLines; ++line)
+            prepareText(20, track.comment[line], textColour());
+    }
+}
 
 void stepMusicRoom() {
     drawImage(0, 0, assets.musicback, 0);
@@ -41,11 +55,11 @@ void stepMusicRoom() {
 }
 
 void drawMusicRoomText() {
-    text(265, 0, "Music Room");
-    text(115, 20, "エンターで再生します。Cを押すと戻ります。");
+    text(265, 0, kHeading);
+    text(115, 20, kHelp);
     for (int n = 0; n < kMusicTrackCount; ++n) text(40, 65 + 30 * n, kMusicTracks[n].listText);
     const MusicTrack& track = kMusicTracks[trackCursor];
     for (int line = 0; line < track.commentLines; ++line)
         text(10, kCommentY[line], track.comment[line]);
-    text(10, 65 + 30 * trackCursor, "■");
+    text(10, 65 + 30 * trackCursor, kCursorMark);
 }

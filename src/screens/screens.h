@@ -7,3 +7,6 @@ void stepStageSelect();
 void stepMusicRoom();
 // Draws the music room's texts for trackCursor; changes no state.
 void drawMusicRoomText();
+// Start-up: every text these screens can show, rendered ahead (see prepareText).
+void prepareMenuTexts();
+void prepareMusicRoomTexts();

@@ -2,10 +2,14 @@
 // screens, closing and failures.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include "app/game_loop.h"
 #include "fake_kit.h"
 #include "media/media.h"
 #include "play/game_state.h"
+#include "play/play.h"
 
 namespace {
 
@@ -28,6 +32,55 @@ TEST_F(Loop, StartUpLoadsTheAssetTableInOrder) {
     EXPECT_EQ(enemyCount[2], 26);
     EXPECT_EQ(fireballPeriod[0], 70);
     EXPECT_EQ(fireballPeriod[1], 75);
+}
+
+// "size|text|colour" of every prepareText, and of every drawText at the text size then set.
+struct TextLines {
+    std::set<std::string> prepared, drawn;
+};
+TextLines textLinesOf(const std::vector<std::string>& log) {
+    TextLines lines;
+    int size = 0;
+    for (const std::string& line : log) {
+        std::vector<std::string> words;
+        std::istringstream in(line);
+        for (std::string w; in >> w;) words.push_back(w);
+        auto middle = [&](size_t from, size_t tail) {  // texts may hold spaces ("Music Room")
+            std::string text;
+            for (size_t i = from; i + tail < words.size(); ++i) text += (i > from ? " " : "") + words[i];
+            return text;
+        };
+        if (words[0] == "setTextSize") size = std::stoi(words[1]);
+        if (words[0] == "prepareText")
+            lines.prepared.insert(words[1] + "|" + middle(2, 1) + "|" + words.back());
+        if (words[0] == "drawText")
+            lines.drawn.insert(std::to_string(size) + "|" + middle(3, 2) + "|" +
+                               words[words.size() - 2]);
+    }
+    return lines;
+}
+
+TEST_F(Loop, EveryTextTheGameShowsIsPreparedAtStartUp) {
+    // Title, the music room through all eight tracks, back, the stage select through all four
+    // stages into stage 4; then both result screens.
+    fake::scriptKeys({{}, {KeyDown}, {}, {KeyEnter}, {}});
+    for (int i = 0; i < 8; ++i) {
+        fake::pushKeys({KeyDown});
+        fake::pushKeys({});
+    }
+    for (std::set<int> keys : std::initializer_list<std::set<int>>{
+             {KeyC}, {}, {KeyUp}, {}, {KeyEnter}, {}, {KeyDown}, {}, {KeyDown}, {}, {KeyDown},
+             {}, {KeyEnter}, {}})
+        fake::pushKeys(keys);
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(stageNumber, 4);
+    showResultScreen(ResultForm::GameOver);
+    showResultScreen(ResultForm::GameClear);
+    const TextLines lines = textLinesOf(fake::log());
+    // This tour shows every text there is, so nothing is prepared in vain either.
+    for (const std::string& line : lines.drawn) EXPECT_TRUE(lines.prepared.count(line)) << line;
+    for (const std::string& line : lines.prepared) EXPECT_TRUE(lines.drawn.count(line)) << line;
+    EXPECT_GT(lines.drawn.size(), 60u);
 }
 
 TEST_F(Loop, ClosingTheWindowOnTheTitleShutsDownWithExitCodeZero) {
