@@ -311,8 +311,11 @@ int readKeyboard(uint8_t keys[256]) {
 int pumpMessages() {
     frameWorkBegin();
     if (!closed && running) {
+        deferRepaint = true;  // the frame's present shows the picture anyway, once
         pollEvents();
+        deferRepaint = false;
         // An inactive window holds the game still until it is active again or closed.
+        if (!options.headless && hadFocus && !focused && !closed) repaintIfDirty();
         frameWaitBegin();
         while (!options.headless && hadFocus && !focused && !closed) {
             SDL_Event event;

@@ -24,8 +24,11 @@ void queueSprite(const Sprite& sprite, int x, int y, bool blend);
 // Frames presented since initMedia.
 uint64_t presentCount();
 // Shows the last picture in the window again, bars and all, without pacing (exposure, resize,
-// fullscreen).
+// fullscreen). While deferRepaint is set it only marks the window for the coming present.
 void representFrame();
+extern bool deferRepaint;  // set while pumpMessages reads events: this frame's present follows
+// Shows the picture again if the window asked for it since it was last shown.
+void repaintIfDirty();
 // Switches between the window and borderless fullscreen.
 void toggleFullscreen();
 

@@ -316,11 +316,17 @@ void kit::queueSprite(const Sprite& sprite, int x, int y, bool blend) {
 
 uint64_t kit::presentCount() { return presents; }
 
+bool kit::deferRepaint = false;
+
 void kit::representFrame() {
     windowDirty = true;
     if (!running || options.headless) return;
     realWindowSize(outputWidth, outputHeight);
-    showCanvas();
+    if (!deferRepaint) showCanvas();
+}
+
+void kit::repaintIfDirty() {
+    if (running && !options.headless && windowDirty) showCanvas();
 }
 
 void kit::toggleFullscreen() {
@@ -356,7 +362,6 @@ int initMedia() {
     startList(lists[1]);
     presents = 0;
     windowDirty = true;
-    canvas.assign(size_t(kCanvasWidth) * kCanvasHeight, kCanvasBlack);
 
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     // A desktop session names its display in the environment. Without one, asking SDL would
@@ -383,8 +388,13 @@ int initMedia() {
         shutdownMedia();
         return -1;
     }
-    if (!options.headless) realWindowSize(outputWidth, outputHeight);
+    // Made only now: SDL's video start may fork a helper (D-Bus), after which the first write to
+    // every page made before it faults again, a 6 ms stall for the canvas in the first frame.
+    canvas.assign(size_t(kCanvasWidth) * kCanvasHeight, kCanvasBlack);
     running = true;
+    // A black picture at once: the window has something to show, and the first frame does not
+    // pay for first touching the window's pixel memory (4.7 MB at scale 2).
+    if (!options.headless) representFrame();
     frameStatsStart();
     initText();
     initInput();
