@@ -6,14 +6,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <dlfcn.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -75,31 +75,30 @@ bool loadWav(const char* path, std::vector<int16_t>& out) {
     return ok && !out.empty();
 }
 
-// While it lives, standard error goes nowhere. ALSA's library prints a dozen lines of its own
-// when there is no sound card; the player should see our single warning instead.
-struct QuietStderr {
-    int saved = -1;
-    QuietStderr() {
-        std::fflush(stderr);
-        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0) return;
-        saved = dup(STDERR_FILENO);
-        if (saved >= 0) dup2(null, STDERR_FILENO);
-        close(null);
-    }
-    ~QuietStderr() {
-        if (saved < 0) return;
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-};
+// ALSA's library prints a dozen lines of its own through its error handler when there is no
+// sound card; the player should see our single warning instead. SDL loads the library by name
+// when it opens audio, so loading it first and installing a silent handler covers SDL's use.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;  // no ALSA, nothing to silence; the reference keeps it loaded for SDL
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler) setHandler(ignoreAlsaError);
+}
+
+// SDL's audio drivers log to standard error too (the disk driver a warning about itself); what
+// they say shows in our warning's reason, so their own lines are dropped. Other logs pass.
+SDL_LogOutputFunction sdlLog = nullptr;
+void* sdlLogData = nullptr;
+void logWithoutAudio(void* data, int category, SDL_LogPriority priority, const char* message) {
+    if (category != SDL_LOG_CATEGORY_AUDIO && sdlLog) sdlLog(data, category, priority, message);
+}
 
 // Opens SDL's audio and the mixer on it; false, with SDL's reason, when there is no device.
 bool openDevice(std::string& reason) {
-    QuietStderr quiet;
+    silenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         reason = SDL_GetError();
         return false;
@@ -112,6 +111,11 @@ bool openDevice(std::string& reason) {
     return true;
 }
 
+// Opening the device can take a tenth of a second (SDL tries one sound server after another),
+// so it happens beside the rest of start-up. Until it is open, sound commands act on the
+// mixer's state alone, and the first voices start sounding when it opens.
+std::thread deviceOpener;
+
 }  // namespace
 
 void initSound(const MediaOptions& options) {
@@ -120,17 +124,30 @@ void initSound(const MediaOptions& options) {
     if (!mp3DecoderReady)
         std::fprintf(stderr, "hanemari: warning: no MP3 decoder (libmpg123); the game runs silent\n");
     if (options.headless || options.mute) return;
-    std::string reason;
-    audioSubsystem = openDevice(reason);
-    if (!audioSubsystem)
-        std::fprintf(stderr, "hanemari: warning: no audio device (%s); the game runs silent\n",
-                     reason.c_str());
+    if (!sdlLog) {
+        SDL_LogGetOutputFunction(&sdlLog, &sdlLogData);
+        SDL_LogSetOutputFunction(logWithoutAudio, sdlLogData);
+    }
+    deviceOpener = std::thread([] {
+        std::string reason;
+        audioSubsystem = openDevice(reason);
+        if (!audioSubsystem)
+            std::fprintf(stderr, "hanemari: warning: no audio device (%s); the game runs silent\n",
+                         reason.c_str());
+    });
+}
+
+void waitForSoundDevice() {
+    if (deviceOpener.joinable()) deviceOpener.join();
 }
 
 void shutdownSound() {
+    waitForSoundDevice();
     stopMixer();
     if (audioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioSubsystem = false;
+    if (sdlLog) SDL_LogSetOutputFunction(sdlLog, sdlLogData);
+    sdlLog = nullptr;
     for (auto& [handle, sound] : sounds) submitCommand({MixOp::Release, sound});
     sounds.clear();
     freeReleasedSounds();

@@ -4,9 +4,12 @@
 
 struct MediaOptions;
 
-// initMedia: opens the audio device (or none: headless or muted). A missing device is not an
-// error: one warning line, and every sound call goes on silently.
+// initMedia: starts opening the audio device (or none: headless or muted) beside the rest of
+// start-up. A missing device is not an error: one warning line, and every sound call goes on
+// silently.
 void initSound(const MediaOptions& options);
+// Waits until the device is open or known to be missing (shutdownSound, tests).
+void waitForSoundDevice();
 // shutdownMedia: stops and releases every handle and closes the device.
 void shutdownSound();
 
