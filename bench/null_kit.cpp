@@ -24,6 +24,7 @@ uint32_t makeColor(int r, int g, int b) {
 int drawImage(int, int, int, int) { return 0; }
 int drawText(int, int, const char*, uint32_t, uint32_t) { return 0; }
 void prepareText(int, const char*, uint32_t) {}
+void prepareTextLater(int, const char*, uint32_t) {}
 int setTextSize(int) { return 0; }
 int setBrightness(int, int, int) { return 0; }
 int randomUpTo(int max) { return max / 2; }

@@ -33,8 +33,12 @@ void repaintIfDirty();
 void toggleFullscreen();
 
 // text.cpp
+void startFontSearch();  // initMedia, early: finds the face on a thread of its own
 bool initText();  // false (after one warning line) when no Japanese font is available
 void shutdownText();
+// Renders one line queued by prepareTextLater; false when none is left (presentFrame's spare
+// time before its deadline).
+bool prepareQueuedText();
 
 // input.cpp
 void initInput();

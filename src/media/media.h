@@ -107,5 +107,8 @@ std::string takeTraceEvents();
 // app start-up: renders the line drawText(.., text, colour, ..) would draw at `size` ahead of
 // time, so the first frame that shows it only copies it. Draws and traces nothing.
 void prepareText(int size, const char* text, uint32_t colour);
+// app start-up: the same for lines not needed in the first frames: they are rendered in the
+// spare time between paced frames (or when first drawn, if that comes sooner).
+void prepareTextLater(int size, const char* text, uint32_t colour);
 // app (--screenshot): writes the last presented 640 x 480 frame as a PNG. false on failure.
 bool writeScreenshot(const char* path);

@@ -10,10 +10,12 @@
 
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <cstdio>
 #include <list>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "media/kit_internal.h"
@@ -44,6 +46,12 @@ struct Line {
     uint64_t lastFrame;  // presentCount() when last drawn: a line of this frame stays cached
 };
 std::list<Line> lines;  // most recently drawn first
+struct QueuedLine {
+    int size;
+    std::string text;
+    uint32_t colour;
+};
+std::deque<QueuedLine> queuedLines;  // prepareTextLater's, oldest first
 std::unordered_map<std::string, std::list<Line>::iterator> lineIndex;
 
 // The preferred faces in order, asked for with the Japanese language so that the generic
@@ -164,9 +172,31 @@ const Line* renderedLine(const char* text, int size, uint32_t colour) {
 
 }  // namespace
 
+// Finding the face (fontconfig reads its configuration and caches: about 10 ms) and mapping its
+// file need nothing from SDL, so they run beside the window's creation.
+namespace {
+std::thread fontSearch;
+bool fontFound = false;  // written by the search, read after joining it
+
+void finishFontSearch() {
+    if (fontSearch.joinable()) fontSearch.join();
+}
+}  // namespace
+
+void kit::startFontSearch() {
+    if (fontSearch.joinable()) return;
+    fontFound = false;
+    fontSearch = std::thread([] {
+        fontFound = findJapaneseFont();
+        if (fontFound) mapFontFile();
+    });
+}
+
 bool kit::initText() {
     textSize = 20;
-    if (!findJapaneseFont()) {
+    startFontSearch();  // a no-op when initMedia started it
+    finishFontSearch();
+    if (!fontFound) {
         std::fprintf(stderr,
                      "hanemari: no Japanese font found; texts are not shown (install "
                      "fonts-ipafont-gothic or fonts-noto-cjk)\n");
@@ -174,17 +204,19 @@ bool kit::initText() {
     }
     if (TTF_Init() != 0) {
         std::fprintf(stderr, "hanemari: cannot start the text renderer: %s\n", TTF_GetError());
+        unmapFontFile();
         fontFile.clear();
         return false;
     }
     ttfStarted = true;
-    mapFontFile();
     return true;
 }
 
 void kit::shutdownText() {
+    finishFontSearch();
     lines.clear();
     lineIndex.clear();
+    queuedLines.clear();
     for (auto& [size, font] : fonts)
         if (font) TTF_CloseFont(font);
     fonts.clear();
@@ -199,6 +231,20 @@ void kit::shutdownText() {
 void prepareText(int size, const char* text, uint32_t colour) {
     if (!running || !ttfStarted || !text || !*text) return;
     renderedLine(text, size < 1 ? 1 : size > kMaxTextSize ? kMaxTextSize : size, colour & 0xffffff);
+}
+
+void prepareTextLater(int size, const char* text, uint32_t colour) {
+    if (!running || !ttfStarted || !text || !*text) return;
+    queuedLines.push_back({size < 1 ? 1 : size > kMaxTextSize ? kMaxTextSize : size, text,
+                           colour & 0xffffff});
+}
+
+bool kit::prepareQueuedText() {
+    if (queuedLines.empty()) return false;
+    const QueuedLine& q = queuedLines.front();
+    renderedLine(q.text.c_str(), q.size, q.colour);
+    queuedLines.pop_front();
+    return true;
 }
 
 int setTextSize(int size) {

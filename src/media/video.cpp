@@ -288,6 +288,11 @@ void paceFrame() {
         }
         return;
     }
+    // Spare time before the deadline first prepares queued text lines, a few milliseconds
+    // short of it, so the step itself is never late for them.
+    const uint64_t margin = frequency / 250;  // 4 ms
+    while (deadline - now > margin && prepareQueuedText()) now = SDL_GetPerformanceCounter();
+    if (now >= deadline) return;
     std::this_thread::sleep_for(
         std::chrono::nanoseconds((deadline - now) * 1000000000ull / frequency));
 }
@@ -371,6 +376,7 @@ int initMedia() {
         std::fputs(kNoDisplay, stderr);
         return -1;
     }
+    startFontSearch();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

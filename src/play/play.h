@@ -44,7 +44,7 @@ void updateFireballs();
 // End of a game: the sequences run by fatal events and the boss's defeat.
 enum class ResultForm { GameOver, GameClear };
 void showResultScreen(ResultForm form);
-// Start-up: the result screen's texts, rendered ahead (see prepareText).
+// Start-up: the result screen's texts, rendered in spare time ahead (see prepareTextLater).
 void prepareResultTexts();
 void runGameOver();
 void runGameClear();

@@ -35,8 +35,8 @@ void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), kNoEdge
 void prepareMenuTexts() {
     prepareText(64, kGameTitle, textColour());
     for (const PlacedText& t : kTitleTexts) prepareText(20, t.text, textColour());
-    for (const PlacedText& t : kStageSelectTexts) prepareText(20, t.text, textColour());
-    for (const char* entry : kStageEntries) prepareText(20, entry, textColour());
+    for (const PlacedText& t : kStageSelectTexts) prepareTextLater(20, t.text, textColour());
+    for (const char* entry : kStageEntries) prepareTextLater(20, entry, textColour());
     prepareText(20, kCursorMark, textColour());
 }
 

@@ -22,11 +22,11 @@ void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), 0); }
 }  // namespace
 
 void prepareMusicRoomTexts() {
-    for (const char* s : {kHeading, kHelp, kCursorMark}) prepareText(20, s, textColour());
+    for (const char* s : {kHeading, kHelp, kCursorMark}) prepareTextLater(20, s, textColour());
     for (const MusicTrack& track : kMusicTracks) {
-        prepareText(20, track.listText, textColour());
+        prepareTextLater(20, track.listText, textColour());
         for (int line = 0; line < track.commentLines; ++line)
-            prepareText(20, track.comment[line], textColour());
+            prepareTextLater(20, track.comment[line], textColour());
     }
 }
 

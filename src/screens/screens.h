@@ -7,6 +7,7 @@ void stepStageSelect();
 void stepMusicRoom();
 // Draws the music room's texts for trackCursor; changes no state.
 void drawMusicRoomText();
-// Start-up: every text these screens can show, rendered ahead (see prepareText).
+// Start-up: every text these screens can show, rendered ahead (see prepareText): the title's
+// at once, the others in the spare time of the first frames.
 void prepareMenuTexts();
 void prepareMusicRoomTexts();

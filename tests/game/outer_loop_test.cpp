@@ -34,7 +34,8 @@ TEST_F(Loop, StartUpLoadsTheAssetTableInOrder) {
     EXPECT_EQ(fireballPeriod[1], 75);
 }
 
-// "size|text|colour" of every prepareText, and of every drawText at the text size then set.
+// "size|text|colour" of every prepareText(Later), and of every drawText at the text size then
+// set.
 struct TextLines {
     std::set<std::string> prepared, drawn;
 };
@@ -51,7 +52,7 @@ TextLines textLinesOf(const std::vector<std::string>& log) {
             return text;
         };
         if (words[0] == "setTextSize") size = std::stoi(words[1]);
-        if (words[0] == "prepareText")
+        if (words[0] == "prepareText" || words[0] == "prepareTextLater")
             lines.prepared.insert(words[1] + "|" + middle(2, 1) + "|" + words.back());
         if (words[0] == "drawText")
             lines.drawn.insert(std::to_string(size) + "|" + middle(3, 2) + "|" +

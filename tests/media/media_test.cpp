@@ -16,6 +16,7 @@
 
 #include "media/demo.h"
 #include "media/image_decode.h"
+#include "media/kit_internal.h"
 #include "media/letterbox.h"
 
 namespace fs = std::filesystem;
@@ -507,6 +508,32 @@ TEST_F(Kit, TextIsDrawnInItsColour) {
     Ink ink = inkOf(shot, 30);
     ASSERT_GE(ink.right, 0);
     expectRgb(shot.at((ink.left + ink.right) / 2, (ink.top + ink.bottom) / 2), 40, 200, 120);
+}
+
+TEST_F(Kit, PreparedLinesDrawAsLinesRenderedWhenDrawn) {
+    // Prepared now, queued and rendered in spare time, queued and never reached: all the same.
+    auto pixelsOf = [this](const char* text) {
+        setTextSize(20);
+        clearFrame();
+        drawText(100, 100, text, makeColor(255, 255, 255), 0);
+        Shot shot = present();
+        return shot.image.pixels;
+    };
+    const std::vector<uint8_t> fresh = pixelsOf("音楽室");
+    restart({.headless = true});
+    prepareText(20, "音楽室", makeColor(255, 255, 255));
+    EXPECT_EQ(pixelsOf("音楽室"), fresh);
+    restart({.headless = true});
+    prepareTextLater(20, "音楽室", makeColor(255, 255, 255));
+    prepareTextLater(20, "ゲーム", makeColor(255, 255, 255));
+    EXPECT_TRUE(kit::prepareQueuedText());
+    EXPECT_TRUE(kit::prepareQueuedText());
+    EXPECT_FALSE(kit::prepareQueuedText());
+    EXPECT_EQ(pixelsOf("音楽室"), fresh);
+    restart({.headless = true});
+    prepareTextLater(20, "音楽室", makeColor(255, 255, 255));
+    EXPECT_EQ(pixelsOf("音楽室"), fresh);
+    EXPECT_NE(pixelsOf("ゲーム"), fresh);
 }
 
 TEST_F(Kit, BrightnessScalesImagesAndTextUntilSetAgain) {

@@ -166,6 +166,11 @@ void prepareText(int size, const char* text, uint32_t colour) {
     std::snprintf(rgb, sizeof rgb, "%06x", colour);
     if (recording) add(join({"prepareText", num(size), text, rgb}));
 }
+void prepareTextLater(int size, const char* text, uint32_t colour) {
+    char rgb[16];
+    std::snprintf(rgb, sizeof rgb, "%06x", colour);
+    if (recording) add(join({"prepareTextLater", num(size), text, rgb}));
+}
 int setTextSize(int size) { if (recording) add(join({"setTextSize", num(size)})); return 0; }
 int setBrightness(int r, int g, int b) { if (recording) add(join({"setBrightness", num(r), num(g), num(b)})); return 0; }
 int randomUpTo(int max) {
