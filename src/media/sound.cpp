@@ -13,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -114,7 +113,17 @@ bool openDevice(std::string& reason) {
 // Opening the device can take a tenth of a second (SDL tries one sound server after another),
 // so it happens beside the rest of start-up. Until it is open, sound commands act on the
 // mixer's state alone, and the first voices start sounding when it opens.
-std::thread deviceOpener;
+// An SDL thread, not a std::thread: SDL frees the error text it keeps per thread only for its own.
+SDL_Thread* deviceOpener = nullptr;
+
+int openDeviceThread(void*) {
+    std::string reason;
+    audioSubsystem = openDevice(reason);
+    if (!audioSubsystem)
+        std::fprintf(stderr, "hanemari: warning: no audio device (%s); the game runs silent\n",
+                     reason.c_str());
+    return 0;
+}
 
 }  // namespace
 
@@ -128,17 +137,13 @@ void initSound(const MediaOptions& options) {
         SDL_LogGetOutputFunction(&sdlLog, &sdlLogData);
         SDL_LogSetOutputFunction(logWithoutAudio, sdlLogData);
     }
-    deviceOpener = std::thread([] {
-        std::string reason;
-        audioSubsystem = openDevice(reason);
-        if (!audioSubsystem)
-            std::fprintf(stderr, "hanemari: warning: no audio device (%s); the game runs silent\n",
-                         reason.c_str());
-    });
+    deviceOpener = SDL_CreateThread(openDeviceThread, "hanemari-audio-open", nullptr);
+    if (!deviceOpener) openDeviceThread(nullptr);  // no thread to spare: open it here and now
 }
 
 void waitForSoundDevice() {
-    if (deviceOpener.joinable()) deviceOpener.join();
+    if (deviceOpener) SDL_WaitThread(deviceOpener, nullptr);
+    deviceOpener = nullptr;
 }
 
 void shutdownSound() {
