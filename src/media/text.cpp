@@ -43,7 +43,7 @@ std::map<int, TTF_Font*> fonts;  // by pixel line height
 struct Line {
     std::string key;
     Sprite sprite;
-    uint64_t lastFrame;  // presentCount() when last drawn: a line of this frame stays cached
+    uint64_t lastFrame;  // presentCount() when last drawn
 };
 std::list<Line> lines;  // most recently drawn first
 struct QueuedLine {
@@ -161,7 +161,8 @@ const Line* renderedLine(const char* text, int size, uint32_t colour) {
     const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
     if (!readable) return nullptr;
-    if (lines.size() >= kLineCacheSize && lines.back().lastFrame != presentCount()) {
+    // A line of this frame or the last stays: the last frame's list may be drawn again.
+    if (lines.size() >= kLineCacheSize && lines.back().lastFrame + 1 < presentCount()) {
         lineIndex.erase(lines.back().key);
         lines.pop_back();
     }

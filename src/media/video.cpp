@@ -181,8 +181,54 @@ void realWindowSize(int& w, int& h) {
 #endif
 }
 
+// Turns a frame's list into pixels: on the canvas, or straight in a window surface laid out
+// like it (640 x 480 pixels, 640 to a row).
+void drawList(const FrameList& list, uint32_t* target) {
+    if (list.cleared) {
+        // Only what the frame's copies leave uncovered needs clearing (a stage's tiles and a
+        // menu's background cover everything).
+        static Coverage coverage;
+        startCoverage(coverage);
+        for (int i = 0; i < list.count; ++i) {
+            const DrawCommand& c = list.commands[i];
+            addCoverage(coverage, *c.sprite, c.x, c.y, c.blend);
+        }
+        clearUncovered(target, coverage);
+    }
+    for (int i = 0; i < list.count; ++i) {
+        const DrawCommand& c = list.commands[i];
+        drawSprite(target, *c.sprite, c.x, c.y, c.blend, c.mod);
+    }
+}
+
+// In a window exactly 640 x 480 the picture is drawn straight into the window's pixels, and
+// the canvas is only brought up to date when someone needs it, by drawing the shown list again
+// (it always began with a clear then). That saves copying every pixel once per frame.
+bool canvasStale = false;
+
+void syncCanvas() {
+    if (!canvasStale) return;
+    drawList(*shown, canvas.data());
+    canvasStale = false;
+}
+
+// The window surface's pixels when they can take the canvas's place, else null.
+uint32_t* directTarget() {
+    if (renderer || options.headless || outputWidth != kCanvasWidth ||
+        outputHeight != kCanvasHeight)
+        return nullptr;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != kCanvasWidth || surface->h != kCanvasHeight ||
+        surface->pitch != kCanvasWidth * 4 || SDL_MUSTLOCK(surface))
+        return nullptr;
+    const Uint32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    return static_cast<uint32_t*>(surface->pixels);
+}
+
 // Copies the canvas into the window, scaled by whole numbers with black bars.
 void showCanvas() {
+    syncCanvas();
     if (renderer) {
         SDL_UpdateTexture(streamTexture, nullptr, canvas.data(), kCanvasWidth * 4);
         int w = kScreenWidth, h = kScreenHeight;
@@ -228,25 +274,6 @@ void showCanvas() {
     else
         SDL_UpdateWindowSurfaceRects(window, &dst, 1);
     windowDirty = false;
-}
-
-// Turns a frame's list into pixels on the canvas.
-void drawList(const FrameList& list) {
-    if (list.cleared) {
-        // Only what the frame's copies leave uncovered needs clearing (a stage's tiles and a
-        // menu's background cover everything).
-        static Coverage coverage;
-        startCoverage(coverage);
-        for (int i = 0; i < list.count; ++i) {
-            const DrawCommand& c = list.commands[i];
-            addCoverage(coverage, *c.sprite, c.x, c.y, c.blend);
-        }
-        clearUncovered(canvas.data(), coverage);
-    }
-    for (int i = 0; i < list.count; ++i) {
-        const DrawCommand& c = list.commands[i];
-        drawSprite(canvas.data(), *c.sprite, c.x, c.y, c.blend, c.mod);
-    }
 }
 
 // True when the frame being built makes the same picture as the one the canvas holds.
@@ -310,7 +337,8 @@ void kit::queueSprite(const Sprite& sprite, int x, int y, bool blend) {
     if (!running) return;
     FrameList& list = *building;
     if (list.count == kMaxCommands) {  // far beyond any frame of the game: draw what is queued
-        drawList(list);
+        syncCanvas();
+        drawList(list, canvas.data());
         list.count = 0;
         list.cleared = false;
         list.flushed = true;
@@ -367,6 +395,7 @@ int initMedia() {
     startList(lists[1]);
     presents = 0;
     windowDirty = true;
+    canvasStale = false;
 
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     // A desktop session names its display in the environment. Without one, asking SDL would
@@ -504,9 +533,25 @@ int presentFrame() {
     if (traceDraws()) addTraceEvent("[\"presentFrame\"]");
     if (!running) return -1;
     const bool changed = !frameUnchanged();
-    if (changed) drawList(*building);
-    // Headless there is no one to show it to; in a window an unchanged picture is still there.
-    if (!options.headless && (changed || windowDirty)) showCanvas();
+    uint32_t* direct = changed && building->cleared && !building->flushed && !windowDirty
+                           ? directTarget()
+                           : nullptr;
+    if (direct) {
+        drawList(*building, direct);
+        canvasStale = true;
+        SDL_UpdateWindowSurface(window);
+    } else {
+        if (changed) {
+            syncCanvas();  // a list drawn over the last picture needs it
+            drawList(*building, canvas.data());
+        }
+        // Headless there is no one to show it to; in a window an unchanged picture is still
+        // there.
+        if (!options.headless && (changed || windowDirty)) showCanvas();
+    }
+    // The stale canvas is the shown list drawn again; a list that is not a whole picture
+    // cannot take its place.
+    if (canvasStale && !(building->cleared && !building->flushed)) syncCanvas();
     std::swap(building, shown);
     startList(*building);
     ++presents;
@@ -518,6 +563,7 @@ int presentFrame() {
 
 bool writeScreenshot(const char* path) {
     if (!running || !path) return false;
+    syncCanvas();
     std::vector<uint8_t> rgba(size_t(kScreenWidth) * kScreenHeight * 4);
     for (size_t i = 0; i < canvas.size(); ++i) {
         const uint32_t p = canvas[i];
