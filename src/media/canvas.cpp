@@ -150,6 +150,83 @@ void drawSprite(uint32_t* canvas, const Sprite& sprite, int x, int y, bool blend
     }
 }
 
+namespace {
+
+// One row piece into a scaled picture: sprite pixel i covers out[scale * i] onward. Every pixel
+// of a scale x scale block is the same, so mixing reads the block's first.
+inline void drawRunScaled(uint32_t* out, const uint32_t* src, int n, int scale, bool blend,
+                          Modulate mod, bool plain) {
+    if (plain && scale == 2) {  // opaque pixels, unmodulated: doubled as they stand
+        for (int i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = src[i] | kCanvasBlack;
+        return;
+    }
+    const bool unmodulated = mod == Modulate{};
+    for (int i = 0; i < n; ++i) {
+        uint32_t s = src[i];
+        const uint32_t a = s >> 24;
+        if (!unmodulated) s = modulate(s, mod);
+        uint32_t pixel;
+        if (!blend || a == 255)
+            pixel = s | kCanvasBlack;
+        else if (a != 0)
+            pixel = mix(s, out[scale * i], a);
+        else
+            continue;
+        if (scale == 2)
+            out[2 * i] = out[2 * i + 1] = pixel;
+        else
+            std::fill_n(out + scale * i, scale, pixel);
+    }
+}
+
+}  // namespace
+
+void drawSpriteScaled(uint32_t* out, int pitch, int scale, const Sprite& sprite, int x, int y,
+                      bool blend, Modulate mod) {
+    const long long left = std::max<long long>(x, 0);
+    const long long right = std::min<long long>((long long)x + sprite.width, kCanvasWidth);
+    const long long top = std::max<long long>(y, 0);
+    const long long bottom = std::min<long long>((long long)y + sprite.height, kCanvasHeight);
+    if (left >= right || top >= bottom) return;
+    const int sx0 = int(left - x), sx1 = int(right - x);
+    const int n = sx1 - sx0;
+    const size_t width = size_t(sprite.width);
+    const bool copyAll = !blend || sprite.alpha == SpriteAlpha::Opaque;
+    const bool unmodulated = mod == Modulate{};
+    const bool plainRows = unmodulated && sprite.alpha == SpriteAlpha::Opaque;
+    const bool plainRuns = unmodulated && sprite.alpha != SpriteAlpha::Partial;
+    for (long long row = top; row < bottom; ++row) {
+        const uint32_t* src = sprite.argb.data() + size_t(row - y) * width + size_t(sx0);
+        uint32_t* first = out + size_t(row) * size_t(scale) * size_t(pitch) + left * scale;
+        if (copyAll) {
+            drawRunScaled(first, src, n, scale, false, mod, plainRows || (!blend && unmodulated));
+        } else {
+            const uint32_t* rowSpan = &sprite.rowSpans[size_t(row - y)];
+            for (uint32_t k = rowSpan[0]; k < rowSpan[1]; ++k) {
+                const int a = std::max<int>(sprite.spans[k].x, sx0);
+                const int b = std::min<int>(sprite.spans[k].x + sprite.spans[k].length, sx1);
+                if (a < b)
+                    drawRunScaled(first + (a - sx0) * scale, src + (a - sx0), b - a, scale, true,
+                                  mod, plainRuns);
+            }
+        }
+        // The block's other rows: untouched pixels were equal to the first row's already.
+        for (int k = 1; k < scale; ++k)
+            std::memcpy(first + size_t(k) * size_t(pitch), first, size_t(n) * size_t(scale) * 4);
+    }
+}
+
+void clearUncoveredScaled(uint32_t* out, int pitch, int scale, const Coverage& coverage) {
+    for (int row = 0; row < kCanvasHeight; ++row) {
+        const int reach = coverage.reach[row];
+        if (reach >= kCanvasWidth) continue;
+        for (int k = 0; k < scale; ++k) {
+            uint32_t* line = out + (size_t(row) * size_t(scale) + size_t(k)) * size_t(pitch);
+            std::fill(line + reach * scale, line + kCanvasWidth * scale, kCanvasBlack);
+        }
+    }
+}
+
 void scaleCanvas(const uint32_t* canvas, uint32_t* out, int pitch, int scale) {
     const int width = kCanvasWidth * scale;
     for (int y = 0; y < kCanvasHeight; ++y) {
@@ -162,8 +239,7 @@ void scaleCanvas(const uint32_t* canvas, uint32_t* out, int pitch, int scale) {
         if (scale == 2) {
             for (int x = 0; x < kCanvasWidth; ++x) first[2 * x] = first[2 * x + 1] = src[x];
         } else {
-            for (int x = 0; x < kCanvasWidth; ++x)
-                std::fill_n(first + x * scale, scale, src[x]);
+            for (int x = 0; x < kCanvasWidth; ++x) std::fill_n(first + x * scale, scale, src[x]);
         }
         for (int k = 1; k < scale; ++k)
             std::memcpy(first + size_t(k) * size_t(pitch), first, size_t(width) * 4);

@@ -26,9 +26,9 @@ struct Sprite {
     int width = 0, height = 0;
     uint32_t id = 0;  // unique for the run: frames are compared by it, never by address
     SpriteAlpha alpha = SpriteAlpha::Opaque;
-    std::vector<uint32_t> argb;            // width * height, row after row
-    std::vector<uint32_t> rowSpans;        // height + 1 indexes into spans
-    std::vector<SpriteSpan> spans;         // the runs of each row, left to right
+    std::vector<uint32_t> argb;      // width * height, row after row
+    std::vector<uint32_t> rowSpans;  // height + 1 indexes into spans
+    std::vector<SpriteSpan> spans;   // the runs of each row, left to right
 };
 
 // Classifies the alpha, finds the visible runs and gives the sprite a fresh id.
@@ -54,6 +54,12 @@ void startCoverage(Coverage& coverage);
 void addCoverage(Coverage& coverage, const Sprite& sprite, int x, int y, bool blend);
 // Fills with black every pixel the copies leave uncovered.
 void clearUncovered(uint32_t* canvas, const Coverage& coverage);
+
+// The same two, drawing into a picture already scaled by `scale` (a window's pixels, `pitch`
+// pixels to a row): the result equals drawing at scale 1 and then scaling.
+void drawSpriteScaled(uint32_t* out, int pitch, int scale, const Sprite& sprite, int x, int y,
+                      bool blend, Modulate mod);
+void clearUncoveredScaled(uint32_t* out, int pitch, int scale, const Coverage& coverage);
 
 // Writes the canvas into `out` (pitch in pixels) scaled by `scale` in both directions, its
 // top-left at out[0]. `out` must hold 640 * scale by 480 * scale pixels.

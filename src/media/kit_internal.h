@@ -14,9 +14,9 @@ namespace kit {
 
 extern MediaOptions options;
 extern SDL_Window* window;
-extern bool running;             // initMedia succeeded and shutdownMedia has not run
-extern bool closed;              // the window was closed (or requestClose / demo exhausted)
-extern Uint8 brightness[3];      // setBrightness, already clamped
+extern bool running;         // initMedia succeeded and shutdownMedia has not run
+extern bool closed;          // the window was closed (or requestClose / demo exhausted)
+extern Uint8 brightness[3];  // setBrightness, already clamped
 
 // Adds a draw of `sprite` to the frame being built, at the current brightness. The sprite must
 // stay alive until the next presentFrame (text.cpp keeps lines drawn in this frame).
@@ -34,7 +34,7 @@ void toggleFullscreen();
 
 // text.cpp
 void startFontSearch();  // initMedia, early: finds the face on a thread of its own
-bool initText();  // false (after one warning line) when no Japanese font is available
+bool initText();         // false (after one warning line) when no Japanese font is available
 void shutdownText();
 // Renders one line queued by prepareTextLater; false when none is left (presentFrame's spare
 // time before its deadline).

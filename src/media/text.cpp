@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
-#include <cstdio>
 #include <list>
 #include <map>
 #include <string>
@@ -236,8 +236,10 @@ void prepareText(int size, const char* text, uint32_t colour) {
 
 void prepareTextLater(int size, const char* text, uint32_t colour) {
     if (!running || !ttfStarted || !text || !*text) return;
-    queuedLines.push_back({size < 1 ? 1 : size > kMaxTextSize ? kMaxTextSize : size, text,
-                           colour & 0xffffff});
+    queuedLines.push_back({size < 1              ? 1
+                           : size > kMaxTextSize ? kMaxTextSize
+                                                 : size,
+                           text, colour & 0xffffff});
 }
 
 bool kit::prepareQueuedText() {

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,7 +183,8 @@ void realWindowSize(int& w, int& h) {
 
 // Turns a frame's list into pixels: on the canvas, or straight in a window surface laid out
 // like it (640 x 480 pixels, 640 to a row).
-void drawList(const FrameList& list, uint32_t* target) {
+void drawList(const FrameList& list, uint32_t* target, int pitch = kCanvasWidth, int scale = 1) {
+    const bool plain = scale == 1 && pitch == kCanvasWidth;
     if (list.cleared) {
         // Only what the frame's copies leave uncovered needs clearing (a stage's tiles and a
         // menu's background cover everything).
@@ -193,17 +194,24 @@ void drawList(const FrameList& list, uint32_t* target) {
             const DrawCommand& c = list.commands[i];
             addCoverage(coverage, *c.sprite, c.x, c.y, c.blend);
         }
-        clearUncovered(target, coverage);
+        if (plain)
+            clearUncovered(target, coverage);
+        else
+            clearUncoveredScaled(target, pitch, scale, coverage);
     }
     for (int i = 0; i < list.count; ++i) {
         const DrawCommand& c = list.commands[i];
-        drawSprite(target, *c.sprite, c.x, c.y, c.blend, c.mod);
+        if (plain)
+            drawSprite(target, *c.sprite, c.x, c.y, c.blend, c.mod);
+        else
+            drawSpriteScaled(target, pitch, scale, *c.sprite, c.x, c.y, c.blend, c.mod);
     }
 }
 
-// In a window exactly 640 x 480 the picture is drawn straight into the window's pixels, and
-// the canvas is only brought up to date when someone needs it, by drawing the shown list again
-// (it always began with a clear then). That saves copying every pixel once per frame.
+// In a window exactly 640 x 480 times a whole scale (no bars) the picture is drawn straight
+// into the window's pixels, and the canvas is only brought up to date when someone needs it, by
+// drawing the shown list again (it always began with a clear then). That saves writing the
+// canvas and copying it into the window every frame.
 bool canvasStale = false;
 
 void syncCanvas() {
@@ -212,18 +220,18 @@ void syncCanvas() {
     canvasStale = false;
 }
 
-// The window surface's pixels when they can take the canvas's place, else null.
-uint32_t* directTarget() {
-    if (renderer || options.headless || outputWidth != kCanvasWidth ||
-        outputHeight != kCanvasHeight)
+// The window surface when the picture can be drawn straight into it, else null.
+SDL_Surface* directSurface() {
+    if (renderer || options.headless || outputWidth % kCanvasWidth != 0 ||
+        outputWidth * kCanvasHeight != outputHeight * kCanvasWidth)
         return nullptr;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface || surface->w != kCanvasWidth || surface->h != kCanvasHeight ||
-        surface->pitch != kCanvasWidth * 4 || SDL_MUSTLOCK(surface))
+    if (!surface || surface->w != outputWidth || surface->h != outputHeight ||
+        surface->pitch % 4 != 0 || SDL_MUSTLOCK(surface))
         return nullptr;
     const Uint32 format = surface->format->format;
     if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
-    return static_cast<uint32_t*>(surface->pixels);
+    return surface;
 }
 
 // Copies the canvas into the window, scaled by whole numbers with black bars.
@@ -255,14 +263,15 @@ void showCanvas() {
     if (direct) {
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                r.y * surface->pitch) + r.x;
+                                                r.y * surface->pitch) +
+                    r.x;
         scaleCanvas(canvas.data(), out, surface->pitch / 4, r.width / kScreenWidth);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {
         // Another pixel layout, or a window smaller than the picture: SDL converts and clips.
-        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
-            canvas.data(), kCanvasWidth, kCanvasHeight, 32, kCanvasWidth * 4,
-            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* picture =
+            SDL_CreateRGBSurfaceWithFormatFrom(canvas.data(), kCanvasWidth, kCanvasHeight, 32,
+                                               kCanvasWidth * 4, SDL_PIXELFORMAT_ARGB8888);
         if (picture) {
             SDL_Rect to = dst;
             SDL_BlitScaled(picture, nullptr, surface, &to);
@@ -281,7 +290,8 @@ bool frameUnchanged() {
     const FrameList& b = *building;
     const FrameList& s = *shown;
     if (b.flushed) return false;
-    if (!b.cleared) return b.count == 0;  // drawn over the last picture: unchanged only if not at all
+    if (!b.cleared)
+        return b.count == 0;  // drawn over the last picture: unchanged only if not at all
     if (!s.cleared || s.flushed || b.count != s.count) return false;
     for (int i = 0; i < b.count; ++i)
         if (!b.commands[i].sameAs(s.commands[i])) return false;
@@ -343,8 +353,8 @@ void kit::queueSprite(const Sprite& sprite, int x, int y, bool blend) {
         list.cleared = false;
         list.flushed = true;
     }
-    list.commands[list.count++] = {&sprite, sprite.id, x, y, blend,
-                                   Modulate{brightness[0], brightness[1], brightness[2]}};
+    list.commands[list.count++] = {
+        &sprite, sprite.id, x, y, blend, Modulate{brightness[0], brightness[1], brightness[2]}};
 }
 
 uint64_t kit::presentCount() { return presents; }
@@ -533,11 +543,12 @@ int presentFrame() {
     if (traceDraws()) addTraceEvent("[\"presentFrame\"]");
     if (!running) return -1;
     const bool changed = !frameUnchanged();
-    uint32_t* direct = changed && building->cleared && !building->flushed && !windowDirty
-                           ? directTarget()
-                           : nullptr;
+    SDL_Surface* direct = changed && building->cleared && !building->flushed && !windowDirty
+                              ? directSurface()
+                              : nullptr;
     if (direct) {
-        drawList(*building, direct);
+        drawList(*building, static_cast<uint32_t*>(direct->pixels), direct->pitch / 4,
+                 direct->w / kCanvasWidth);
         canvasStale = true;
         SDL_UpdateWindowSurface(window);
     } else {

@@ -14,7 +14,8 @@ uint32_t resultColour(bool over) { return over ? makeColor(255, 0, 0) : makeColo
 }  // namespace
 
 void prepareResultTexts() {
-    for (bool over : {true, false}) prepareTextLater(kResultTextSize, resultText(over), resultColour(over));
+    for (bool over : {true, false})
+        prepareTextLater(kResultTextSize, resultText(over), resultColour(over));
 }
 
 void showResultScreen(ResultForm form) {

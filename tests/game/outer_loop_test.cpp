@@ -48,7 +48,8 @@ TextLines textLinesOf(const std::vector<std::string>& log) {
         for (std::string w; in >> w;) words.push_back(w);
         auto middle = [&](size_t from, size_t tail) {  // texts may hold spaces ("Music Room")
             std::string text;
-            for (size_t i = from; i + tail < words.size(); ++i) text += (i > from ? " " : "") + words[i];
+            for (size_t i = from; i + tail < words.size(); ++i)
+                text += (i > from ? " " : "") + words[i];
             return text;
         };
         if (words[0] == "setTextSize") size = std::stoi(words[1]);
@@ -69,10 +70,10 @@ TEST_F(Loop, EveryTextTheGameShowsIsPreparedAtStartUp) {
         fake::pushKeys({KeyDown});
         fake::pushKeys({});
     }
-    for (std::set<int> keys : std::initializer_list<std::set<int>>{
-             {KeyC}, {}, {KeyUp}, {}, {KeyEnter}, {}, {KeyDown}, {}, {KeyDown}, {}, {KeyDown},
-             {}, {KeyEnter}, {}})
-        fake::pushKeys(keys);
+    const std::set<int> thenToStage4[] = {{KeyC},    {},        {KeyUp},    {},        {KeyEnter},
+                                          {},        {KeyDown}, {},         {KeyDown}, {},
+                                          {KeyDown}, {},        {KeyEnter}, {}};
+    for (const std::set<int>& keys : thenToStage4) fake::pushKeys(keys);
     EXPECT_EQ(runGame(), 0);
     EXPECT_EQ(stageNumber, 4);
     showResultScreen(ResultForm::GameOver);

@@ -1,12 +1,12 @@
 // The software picture alone: how each kind of sprite lands (copy, visible runs, mixing,
 // colour scaling), clipping at the edges, which pixels a frame's clear must still fill, and the
 // whole-number scaling into a window.
+#include "media/canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
-
-#include "media/canvas.h"
 
 namespace {
 
@@ -16,7 +16,9 @@ std::vector<uint32_t> freshCanvas() {
     return std::vector<uint32_t>(size_t(kCanvasWidth) * kCanvasHeight, kGrey);
 }
 
-uint32_t at(const std::vector<uint32_t>& c, int x, int y) { return c[size_t(y) * kCanvasWidth + x]; }
+uint32_t at(const std::vector<uint32_t>& c, int x, int y) {
+    return c[size_t(y) * kCanvasWidth + x];
+}
 
 // A 3 x 1 sprite: opaque red, half-transparent green (alpha 128), fully transparent blue.
 Sprite mixedSprite() { return makeSprite(3, 1, {0xffff0000u, 0x8000ff00u, 0x000000ffu}); }
@@ -71,9 +73,10 @@ TEST(Canvas, EachKindOfDrawLandsAsItShould) {
 TEST(Canvas, DrawsAreClippedAtEveryEdge) {
     // A 4 x 4 opaque white square; each case names the canvas pixels it must leave white.
     const Sprite square = makeSprite(4, 4, std::vector<uint32_t>(16, 0xffffffffu));
-    const Sprite holed = makeSprite(4, 4, {0xffffffffu, 0, 0, 0xffffffffu, 0xffffffffu, 0, 0,
-                                           0xffffffffu, 0xffffffffu, 0, 0, 0xffffffffu,
-                                           0xffffffffu, 0, 0, 0xffffffffu});
+    const Sprite holed =
+        makeSprite(4, 4,
+                   {0xffffffffu, 0, 0, 0xffffffffu, 0xffffffffu, 0, 0, 0xffffffffu, 0xffffffffu, 0,
+                    0, 0xffffffffu, 0xffffffffu, 0, 0, 0xffffffffu});
     struct Case {
         const Sprite* sprite;
         int x, y;
@@ -86,7 +89,7 @@ TEST(Canvas, DrawsAreClippedAtEveryEdge) {
         {&square, 0, 480, 0, 0, -1, -1},
         {&square, INT_MIN, INT_MIN, 0, 0, -1, -1},
         {&square, INT_MAX, INT_MAX, 0, 0, -1, -1},
-        {&holed, -3, 0, 0, 0, 0, 3},     // only its right column shows
+        {&holed, -3, 0, 0, 0, 0, 3},          // only its right column shows
         {&holed, 637, 10, 637, 10, 637, 13},  // only its left column shows
     };
     for (const Case& c : cases) {
@@ -94,8 +97,8 @@ TEST(Canvas, DrawsAreClippedAtEveryEdge) {
         drawSprite(canvas.data(), *c.sprite, c.x, c.y, true, Modulate{});
         for (int y = 0; y < kCanvasHeight; ++y)
             for (int x = 0; x < kCanvasWidth; ++x) {
-                const bool white = x >= c.whiteLeft && x <= c.whiteRight && y >= c.whiteTop &&
-                                   y <= c.whiteBottom;
+                const bool white =
+                    x >= c.whiteLeft && x <= c.whiteRight && y >= c.whiteTop && y <= c.whiteBottom;
                 ASSERT_EQ(at(canvas, x, y), white ? 0xffffffffu : kGrey)
                     << "drawn at " << c.x << "," << c.y << ": pixel " << x << "," << y;
             }
@@ -118,10 +121,14 @@ TEST(Canvas, ClearFillsOnlyWhatTheCopiesLeave) {
     } cases[] = {
         {"nothing drawn", {}, 0, 0},
         {"two tiles side by side, the first half off the left edge",
-         {{&tile, -16, 0, true}, {&tile, 16, 0, true}}, 5, 48},
+         {{&tile, -16, 0, true}, {&tile, 16, 0, true}},
+         5,
+         48},
         {"a gap stops the reach", {{&tile, 0, 0, true}, {&tile, 40, 0, true}}, 5, 32},
-        {"drawn right to left: only the first reaches", {{&tile, 32, 0, true}, {&tile, 0, 0, true}},
-         5, 32},
+        {"drawn right to left: only the first reaches",
+         {{&tile, 32, 0, true}, {&tile, 0, 0, true}},
+         5,
+         32},
         {"below the tiles", {{&tile, 0, 0, true}}, 32, 0},
         {"a blended sprite with holes covers nothing", {{&holed, 0, 0, true}}, 0, 0},
         {"copied, the same sprite covers its width", {{&holed, 0, 0, false}}, 0, 2},
@@ -138,9 +145,9 @@ TEST(Canvas, ClearFillsOnlyWhatTheCopiesLeave) {
                 << c.what << ": pixel " << x;
     }
     // A picture as large as the canvas leaves nothing to clear.
-    const Sprite screen = makeSprite(kCanvasWidth, kCanvasHeight,
-                                     std::vector<uint32_t>(size_t(kCanvasWidth) * kCanvasHeight,
-                                                           0xff010203u));
+    const Sprite screen =
+        makeSprite(kCanvasWidth, kCanvasHeight,
+                   std::vector<uint32_t>(size_t(kCanvasWidth) * kCanvasHeight, 0xff010203u));
     Coverage coverage;
     startCoverage(coverage);
     addCoverage(coverage, screen, 0, 0, false);
@@ -149,9 +156,55 @@ TEST(Canvas, ClearFillsOnlyWhatTheCopiesLeave) {
     EXPECT_EQ(canvas, freshCanvas());
 }
 
+TEST(Canvas, DrawingIntoAScaledPictureEqualsDrawingThenScaling) {
+    // Over a picture with a different colour in every pixel, so mixing reads the right one.
+    std::vector<uint32_t> start(size_t(kCanvasWidth) * kCanvasHeight);
+    for (size_t i = 0; i < start.size(); ++i) start[i] = kCanvasBlack | uint32_t(i * 2654435761u);
+    const Sprite mixed = mixedSprite();
+    const Sprite opaque = makeSprite(2, 2, {0xff010203u, 0xff040506u, 0xff070809u, 0xff0a0b0cu});
+    struct Case {
+        const Sprite* sprite;
+        int x, y;
+        bool blend;
+        Modulate mod;
+    } cases[] = {
+        {&mixed, 10, 20, true, {}},
+        {&mixed, 10, 20, false, {}},
+        {&mixed, -1, 0, true, {}},
+        {&mixed, 638, 479, true, {}},
+        {&mixed, 5, 5, true, {128, 64, 32}},
+        {&opaque, 0, 0, true, {}},
+        {&opaque, 639, 479, false, {10, 20, 30}},
+    };
+    for (int scale : {2, 3}) {
+        const int pitch = kCanvasWidth * scale + 5;
+        for (const Case& c : cases) {
+            std::vector<uint32_t> once = start;
+            drawSprite(once.data(), *c.sprite, c.x, c.y, c.blend, c.mod);
+            std::vector<uint32_t> expected(size_t(pitch) * kCanvasHeight * scale, 0);
+            scaleCanvas(once.data(), expected.data(), pitch, scale);
+            std::vector<uint32_t> scaled(expected.size(), 0);
+            scaleCanvas(start.data(), scaled.data(), pitch, scale);
+            drawSpriteScaled(scaled.data(), pitch, scale, *c.sprite, c.x, c.y, c.blend, c.mod);
+            ASSERT_EQ(scaled, expected) << "scale " << scale << " at " << c.x << "," << c.y;
+        }
+        Coverage coverage;
+        startCoverage(coverage);
+        addCoverage(coverage, opaque, 0, 0, false);
+        std::vector<uint32_t> once = start;
+        clearUncovered(once.data(), coverage);
+        std::vector<uint32_t> expected(size_t(pitch) * kCanvasHeight * scale, 0);
+        scaleCanvas(once.data(), expected.data(), pitch, scale);
+        std::vector<uint32_t> scaled(expected.size(), 0);
+        scaleCanvas(start.data(), scaled.data(), pitch, scale);
+        clearUncoveredScaled(scaled.data(), pitch, scale, coverage);
+        EXPECT_EQ(scaled, expected) << "clear at scale " << scale;
+    }
+}
+
 TEST(Canvas, ScalingRepeatsEveryPixelInBothDirections) {
     std::vector<uint32_t> canvas = freshCanvas();
-    canvas[0] = 0xff0000ffu;                                        // top-left
+    canvas[0] = 0xff0000ffu;                                         // top-left
     canvas[size_t(kCanvasHeight) * kCanvasWidth - 1] = 0xffff0000u;  // bottom-right
     for (int scale : {1, 2, 3}) {
         const int pitch = kCanvasWidth * scale + 7;  // wider than the picture, as a window may be

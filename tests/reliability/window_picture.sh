@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# What the window shows is the picture the game drew: at scale 1 (drawn straight into the
-# window's pixels) and scale 2 (scaled copy), a stage mid-scroll is frozen by taking the focus
-# away, captured from the X server and matched exactly against the headless screenshots of the
-# frames around that moment.
+# What the window shows is the picture the game drew: at scale 1 and 2 (drawn straight into
+# the window's pixels), a stage mid-scroll is frozen by stopping the process, captured from the
+# X server and matched exactly against the headless screenshots of the frames around then.
 # usage: window_picture.sh GAME DATA_DIR DEMO WORK_DIR
 set -uo pipefail
 game=$1 data=$2 demo=$3 work=$4
@@ -39,31 +38,27 @@ for scale in 1 2; do
     sleep 0.1
   done
   [ -n "$win" ] || { echo "scale $scale: no window"; failures=$((failures + 1)); continue; }
-  xdotool windowfocus "$win"
   sleep 5  # into the stage, scrolling
-  # A second window, moved clear of the game's, takes the focus: the game stands still on its
-  # last picture, and as nothing covered its window, that picture was not painted again.
-  "$game" --scale 1 --frames 100000 >/dev/null 2>&1 &
-  other=$!
-  otherWin=
-  for _ in $(seq 100); do
-    otherWin=$(xdotool search --pid $other 2>/dev/null | tail -n 1)
-    [ -n "$otherWin" ] && break
-    sleep 0.1
-  done
-  xdotool windowmove "$otherWin" 1500 1100
-  sleep 0.5
-  xdotool windowfocus "$otherWin"
-  sleep 0.5
+  # Stopped, the game sends nothing more: the screen keeps the last picture it presented.
+  kill -STOP $pid
+  sleep 0.3
   import -window "$win" "$work/window$scale.png"
-  kill $other $pid 2>/dev/null
-  wait $other $pid 2>/dev/null
-  # The capture, brought back to 640 x 480 by taking every scale-th pixel.
+  kill -KILL $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  # The frame is found by the capture's every scale-th pixel; then the whole capture must equal
+  # that frame scaled up.
   convert "$work/window$scale.png" -sample 640x480! "$work/picture$scale.png"
   match=$(awk -v h="$(identify -format "%#" "$work/picture$scale.png")" '$2 == h { print $1; exit }' \
     "$work/frames.txt")
   if [ -n "$match" ]; then
+    convert "$work/headless/$match.png" -scale "${scale}00%" "$work/expected$scale.png"
+    differ=$(compare -metric AE "$work/window$scale.png" "$work/expected$scale.png" null: 2>&1)
+  fi
+  if [ -n "$match" ] && [ "$differ" = 0 ]; then
     echo "ok: scale $scale: the window shows frame $match exactly"
+  elif [ -n "$match" ]; then
+    echo "FAILED: scale $scale: frame $match, but $differ pixels of the window differ from it"
+    failures=$((failures + 1))
   else
     echo "FAILED: scale $scale: the window matches no frame drawn headless ($work/window$scale.png)"
     failures=$((failures + 1))
