@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the window shows is the picture the game drew: at scale 1 and 2 (drawn straight into
 # the window's pixels), a stage mid-scroll is frozen by stopping the process, captured from the
-# X server and matched exactly against the headless screenshots of the frames around then.
+# X server and matched exactly against the headless screenshots of the frames around then; at
+# scale 2 again after F11 with no window manager to answer it (the window keeps its size).
 # usage: window_picture.sh GAME DATA_DIR DEMO WORK_DIR
 set -uo pipefail
 game=$1 data=$2 demo=$3 work=$4
@@ -28,6 +29,34 @@ for f in $(seq 30 660); do shots+=(--screenshot "$f:$work/headless/$f.png"); don
 identify -format "%t %#\n" "$work"/headless/*.png >"$work/frames.txt"
 
 failures=0
+# check NAME FILE: stops the game ($pid, window $win, at $scale), captures its window and looks
+# the picture up among the headless frames.
+check() {
+  local name=$1 file=$2 match differ
+  # Stopped, the game sends nothing more: the screen keeps the last picture it presented.
+  kill -STOP $pid
+  sleep 0.3
+  import -window "$win" "$work/$file.png"
+  # The frame is found by the capture's every scale-th pixel; then the whole capture must equal
+  # that frame scaled up.
+  convert "$work/$file.png" -sample 640x480! "$work/$file.small.png"
+  match=$(awk -v h="$(identify -format "%#" "$work/$file.small.png")" '$2 == h { print $1; exit }' \
+    "$work/frames.txt")
+  if [ -n "$match" ]; then
+    convert "$work/headless/$match.png" -scale "${scale}00%" "$work/$file.expected.png"
+    differ=$(compare -metric AE "$work/$file.png" "$work/$file.expected.png" null: 2>&1)
+  fi
+  if [ -n "$match" ] && [ "$differ" = 0 ]; then
+    echo "ok: $name: the window shows frame $match exactly"
+  elif [ -n "$match" ]; then
+    echo "FAILED: $name: frame $match, but $differ pixels of the window differ from it"
+    failures=$((failures + 1))
+  else
+    echo "FAILED: $name: the window matches no frame drawn headless ($work/$file.png)"
+    failures=$((failures + 1))
+  fi
+}
+
 for scale in 1 2; do
   "$game" --scale $scale --replay "$demo" >"$work/log$scale" 2>&1 &
   pid=$!
@@ -39,29 +68,16 @@ for scale in 1 2; do
   done
   [ -n "$win" ] || { echo "scale $scale: no window"; failures=$((failures + 1)); continue; }
   sleep 5  # into the stage, scrolling
-  # Stopped, the game sends nothing more: the screen keeps the last picture it presented.
-  kill -STOP $pid
-  sleep 0.3
-  import -window "$win" "$work/window$scale.png"
+  check "scale $scale" window$scale
+  if [ $scale = 2 ]; then
+    # Fullscreen asked for with no window manager to answer: the window keeps its size, and
+    # the picture must still be laid out in it.
+    kill -CONT $pid
+    xdotool key --window "$win" F11
+    sleep 1
+    check "scale 2 after F11" fullscreen
+  fi
   kill -KILL $pid 2>/dev/null
   wait $pid 2>/dev/null
-  # The frame is found by the capture's every scale-th pixel; then the whole capture must equal
-  # that frame scaled up.
-  convert "$work/window$scale.png" -sample 640x480! "$work/picture$scale.png"
-  match=$(awk -v h="$(identify -format "%#" "$work/picture$scale.png")" '$2 == h { print $1; exit }' \
-    "$work/frames.txt")
-  if [ -n "$match" ]; then
-    convert "$work/headless/$match.png" -scale "${scale}00%" "$work/expected$scale.png"
-    differ=$(compare -metric AE "$work/window$scale.png" "$work/expected$scale.png" null: 2>&1)
-  fi
-  if [ -n "$match" ] && [ "$differ" = 0 ]; then
-    echo "ok: scale $scale: the window shows frame $match exactly"
-  elif [ -n "$match" ]; then
-    echo "FAILED: scale $scale: frame $match, but $differ pixels of the window differ from it"
-    failures=$((failures + 1))
-  else
-    echo "FAILED: scale $scale: the window matches no frame drawn headless ($work/window$scale.png)"
-    failures=$((failures + 1))
-  fi
 done
 exit $((failures > 0))
