@@ -27,6 +27,15 @@ inline uint32_t mix(uint32_t s, uint32_t d, uint32_t a) {
     return kCanvasBlack | r << 16 | g << 8 | b;
 }
 
+// Where a sprite pixel s lands over d: copied opaque, or by its alpha (0 keeps d, 255 replaces
+// it, between mixes), its colours scaled by mod first.
+inline uint32_t landed(uint32_t s, uint32_t d, bool blend, Modulate mod) {
+    const uint32_t a = s >> 24;
+    if (blend && a == 0) return d;
+    if (mod != Modulate{}) s = modulate(s, mod);
+    return !blend || a == 255 ? s | kCanvasBlack : mix(s, d, a);
+}
+
 // One row piece: n sprite pixels from src onto dst.
 inline void drawRun(uint32_t* dst, const uint32_t* src, int n, bool blend, bool plain,
                     Modulate mod) {
@@ -38,14 +47,62 @@ inline void drawRun(uint32_t* dst, const uint32_t* src, int n, bool blend, bool 
         }
         return;
     }
-    for (int i = 0; i < n; ++i) {
-        uint32_t s = src[i];
-        const uint32_t a = s >> 24;
-        if (mod != Modulate{}) s = modulate(s, mod);
-        if (!blend || a == 255)
-            dst[i] = s | kCanvasBlack;
-        else if (a != 0)
-            dst[i] = mix(s, dst[i], a);
+    for (int i = 0; i < n; ++i) dst[i] = landed(src[i], dst[i], blend, mod);
+}
+
+// One row piece into a picture scaled by `scale`: sprite pixel i covers out[scale * i] onward.
+// Every pixel of a scale x scale block is the same, so mixing reads the block's first.
+inline void drawRunScaled(uint32_t* out, const uint32_t* src, int n, int scale, bool blend,
+                          bool plain, Modulate mod) {
+    if (plain && scale == 2) {  // opaque pixels, unmodulated: doubled as they stand
+        for (int i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = src[i] | kCanvasBlack;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        std::fill_n(out + scale * i, scale, landed(src[i], out[scale * i], blend, mod));
+}
+
+// The canvas columns [left, right) and rows [top, bottom) a sprite drawn at (x, y) covers, in
+// 64 bits: positions near INT_MAX must not wrap.
+struct Clip {
+    long long left, right, top, bottom;
+    bool empty() const { return left >= right || top >= bottom; }
+};
+
+Clip clipToCanvas(const Sprite& sprite, int x, int y) {
+    return {std::max<long long>(x, 0),
+            std::min<long long>((long long)x + sprite.width, kCanvasWidth),
+            std::max<long long>(y, 0),
+            std::min<long long>((long long)y + sprite.height, kCanvasHeight)};
+}
+
+void drawSpriteScaled(uint32_t* out, int pitch, int scale, const Sprite& sprite, int x, int y,
+                      bool blend, Modulate mod, const Clip& c) {
+    const int sx0 = int(c.left - x), sx1 = int(c.right - x);
+    const int n = sx1 - sx0;
+    const size_t width = size_t(sprite.width);
+    const bool unmodulated = mod == Modulate{};
+    const bool copyAll = !blend || sprite.alpha == SpriteAlpha::Opaque;
+    const bool plainRows = unmodulated && (!blend || sprite.alpha == SpriteAlpha::Opaque);
+    const bool plainRuns = unmodulated && sprite.alpha != SpriteAlpha::Partial;
+    for (long long row = c.top; row < c.bottom; ++row) {
+        const uint32_t* src = sprite.argb.data() + size_t(row - y) * width + size_t(sx0);
+        uint32_t* first = out + size_t(row) * size_t(scale) * size_t(pitch) + c.left * scale;
+        if (copyAll) {
+            drawRunScaled(first, src, n, scale, false, plainRows, mod);
+        } else {
+            const uint32_t* rowSpan = &sprite.rowSpans[size_t(row - y)];
+            for (uint32_t k = rowSpan[0]; k < rowSpan[1]; ++k) {
+                const int a = std::max<int>(sprite.spans[k].x, sx0);
+                const int b = std::min<int>(sprite.spans[k].x + sprite.spans[k].length, sx1);
+                if (a < b)
+                    drawRunScaled(first + (a - sx0) * scale, src + (a - sx0), b - a, scale, true,
+                                  plainRuns, mod);
+            }
+        }
+        // The block's other rows: untouched pixels were equal to the first row's already.
+        for (int k = 1; k < scale; ++k)
+            std::memcpy(first + size_t(k) * size_t(pitch), first, size_t(n) * size_t(scale) * 4);
     }
 }
 
@@ -88,141 +145,61 @@ void startCoverage(Coverage& coverage) { std::fill_n(coverage.reach, kCanvasHeig
 
 void addCoverage(Coverage& coverage, const Sprite& sprite, int x, int y, bool blend) {
     if (blend && sprite.alpha != SpriteAlpha::Opaque) return;  // reads what is below
-    const long long left = std::max<long long>(x, 0);
-    const long long right = std::min<long long>((long long)x + sprite.width, kCanvasWidth);
-    const long long top = std::max<long long>(y, 0);
-    const long long bottom = std::min<long long>((long long)y + sprite.height, kCanvasHeight);
-    if (left >= right) return;
-    for (long long row = top; row < bottom; ++row) {
+    const Clip c = clipToCanvas(sprite, x, y);
+    if (c.empty()) return;
+    for (long long row = c.top; row < c.bottom; ++row) {
         int16_t& reach = coverage.reach[row];
-        if (left <= reach && right > reach) reach = int16_t(right);
+        if (c.left <= reach && c.right > reach) reach = int16_t(c.right);
     }
 }
 
-void clearUncovered(uint32_t* canvas, const Coverage& coverage) {
-    for (int row = 0; row < kCanvasHeight; ++row) {
-        const int reach = coverage.reach[row];
-        if (reach < kCanvasWidth)
-            std::fill(canvas + row * kCanvasWidth + reach, canvas + (row + 1) * kCanvasWidth,
-                      kCanvasBlack);
-    }
-}
-
-void drawSprite(uint32_t* canvas, const Sprite& sprite, int x, int y, bool blend, Modulate mod) {
-    // Clip in 64 bits: positions near INT_MAX must not wrap.
-    const long long left = std::max<long long>(x, 0);
-    const long long right = std::min<long long>((long long)x + sprite.width, kCanvasWidth);
-    const long long top = std::max<long long>(y, 0);
-    const long long bottom = std::min<long long>((long long)y + sprite.height, kCanvasHeight);
-    if (left >= right || top >= bottom) return;
-    const int sx0 = int(left - x), sx1 = int(right - x);  // visible sprite columns [sx0, sx1)
-    const int n = sx1 - sx0, rows = int(bottom - top);
-    const size_t width = size_t(sprite.width);
-    const uint32_t* src = sprite.argb.data() + size_t(top - y) * width + size_t(sx0);
-    uint32_t* dst = canvas + top * kCanvasWidth + left;  // where sprite column sx0 lands
-    const bool unmodulated = mod == Modulate{};
-    if (!blend || sprite.alpha == SpriteAlpha::Opaque) {
-        if (unmodulated && sprite.alpha == SpriteAlpha::Opaque) {
-            // Most of every frame: tiles and backgrounds, as row copies. A 32-pixel tile row is
-            // a fixed-size copy the compiler inlines.
-            if (n == 32) {
-                for (int r = 0; r < rows; ++r, dst += kCanvasWidth, src += width)
-                    std::memcpy(dst, src, 32 * 4);
-            } else {
-                for (int r = 0; r < rows; ++r, dst += kCanvasWidth, src += width)
-                    std::memcpy(dst, src, size_t(n) * 4);
-            }
-            return;
-        }
-        for (int r = 0; r < rows; ++r, dst += kCanvasWidth, src += width)
-            drawRun(dst, src, n, false, unmodulated, mod);
-        return;
-    }
-    // Only the visible runs of each row; binary alpha copies them, partial alpha mixes.
-    const bool plainRuns = unmodulated && sprite.alpha == SpriteAlpha::Binary;
-    const uint32_t* rowSpan = &sprite.rowSpans[size_t(top - y)];
-    for (int r = 0; r < rows; ++r, dst += kCanvasWidth, src += width, ++rowSpan) {
-        for (uint32_t k = rowSpan[0]; k < rowSpan[1]; ++k) {
-            const int a = std::max<int>(sprite.spans[k].x, sx0);
-            const int b = std::min<int>(sprite.spans[k].x + sprite.spans[k].length, sx1);
-            if (a < b) drawRun(dst + (a - sx0), src + (a - sx0), b - a, true, plainRuns, mod);
-        }
-    }
-}
-
-namespace {
-
-// One row piece into a scaled picture: sprite pixel i covers out[scale * i] onward. Every pixel
-// of a scale x scale block is the same, so mixing reads the block's first.
-inline void drawRunScaled(uint32_t* out, const uint32_t* src, int n, int scale, bool blend,
-                          Modulate mod, bool plain) {
-    if (plain && scale == 2) {  // opaque pixels, unmodulated: doubled as they stand
-        for (int i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = src[i] | kCanvasBlack;
-        return;
-    }
-    const bool unmodulated = mod == Modulate{};
-    for (int i = 0; i < n; ++i) {
-        uint32_t s = src[i];
-        const uint32_t a = s >> 24;
-        if (!unmodulated) s = modulate(s, mod);
-        uint32_t pixel;
-        if (!blend || a == 255)
-            pixel = s | kCanvasBlack;
-        else if (a != 0)
-            pixel = mix(s, out[scale * i], a);
-        else
-            continue;
-        if (scale == 2)
-            out[2 * i] = out[2 * i + 1] = pixel;
-        else
-            std::fill_n(out + scale * i, scale, pixel);
-    }
-}
-
-}  // namespace
-
-void drawSpriteScaled(uint32_t* out, int pitch, int scale, const Sprite& sprite, int x, int y,
-                      bool blend, Modulate mod) {
-    const long long left = std::max<long long>(x, 0);
-    const long long right = std::min<long long>((long long)x + sprite.width, kCanvasWidth);
-    const long long top = std::max<long long>(y, 0);
-    const long long bottom = std::min<long long>((long long)y + sprite.height, kCanvasHeight);
-    if (left >= right || top >= bottom) return;
-    const int sx0 = int(left - x), sx1 = int(right - x);
-    const int n = sx1 - sx0;
-    const size_t width = size_t(sprite.width);
-    const bool copyAll = !blend || sprite.alpha == SpriteAlpha::Opaque;
-    const bool unmodulated = mod == Modulate{};
-    const bool plainRows = unmodulated && sprite.alpha == SpriteAlpha::Opaque;
-    const bool plainRuns = unmodulated && sprite.alpha != SpriteAlpha::Partial;
-    for (long long row = top; row < bottom; ++row) {
-        const uint32_t* src = sprite.argb.data() + size_t(row - y) * width + size_t(sx0);
-        uint32_t* first = out + size_t(row) * size_t(scale) * size_t(pitch) + left * scale;
-        if (copyAll) {
-            drawRunScaled(first, src, n, scale, false, mod, plainRows || (!blend && unmodulated));
-        } else {
-            const uint32_t* rowSpan = &sprite.rowSpans[size_t(row - y)];
-            for (uint32_t k = rowSpan[0]; k < rowSpan[1]; ++k) {
-                const int a = std::max<int>(sprite.spans[k].x, sx0);
-                const int b = std::min<int>(sprite.spans[k].x + sprite.spans[k].length, sx1);
-                if (a < b)
-                    drawRunScaled(first + (a - sx0) * scale, src + (a - sx0), b - a, scale, true,
-                                  mod, plainRuns);
-            }
-        }
-        // The block's other rows: untouched pixels were equal to the first row's already.
-        for (int k = 1; k < scale; ++k)
-            std::memcpy(first + size_t(k) * size_t(pitch), first, size_t(n) * size_t(scale) * 4);
-    }
-}
-
-void clearUncoveredScaled(uint32_t* out, int pitch, int scale, const Coverage& coverage) {
+void clearUncovered(uint32_t* out, const Coverage& coverage, int pitch, int scale) {
     for (int row = 0; row < kCanvasHeight; ++row) {
         const int reach = coverage.reach[row];
         if (reach >= kCanvasWidth) continue;
         for (int k = 0; k < scale; ++k) {
             uint32_t* line = out + (size_t(row) * size_t(scale) + size_t(k)) * size_t(pitch);
             std::fill(line + reach * scale, line + kCanvasWidth * scale, kCanvasBlack);
+        }
+    }
+}
+
+void drawSprite(uint32_t* out, const Sprite& sprite, int x, int y, bool blend, Modulate mod,
+                int pitch, int scale) {
+    const Clip c = clipToCanvas(sprite, x, y);
+    if (c.empty()) return;
+    if (scale != 1) return drawSpriteScaled(out, pitch, scale, sprite, x, y, blend, mod, c);
+    const int sx0 = int(c.left - x), sx1 = int(c.right - x);  // visible sprite columns
+    const int n = sx1 - sx0, rows = int(c.bottom - c.top);
+    const size_t width = size_t(sprite.width);
+    const uint32_t* src = sprite.argb.data() + size_t(c.top - y) * width + size_t(sx0);
+    uint32_t* dst = out + c.top * pitch + c.left;  // where sprite column sx0 lands
+    const bool unmodulated = mod == Modulate{};
+    if (!blend || sprite.alpha == SpriteAlpha::Opaque) {
+        if (unmodulated && sprite.alpha == SpriteAlpha::Opaque) {
+            // Most of every frame: tiles and backgrounds, as row copies. A 32-pixel tile row is
+            // a fixed-size copy the compiler inlines.
+            if (n == 32) {
+                for (int r = 0; r < rows; ++r, dst += pitch, src += width)
+                    std::memcpy(dst, src, 32 * 4);
+            } else {
+                for (int r = 0; r < rows; ++r, dst += pitch, src += width)
+                    std::memcpy(dst, src, size_t(n) * 4);
+            }
+            return;
+        }
+        for (int r = 0; r < rows; ++r, dst += pitch, src += width)
+            drawRun(dst, src, n, false, unmodulated, mod);
+        return;
+    }
+    // Only the visible runs of each row; binary alpha copies them, partial alpha mixes.
+    const bool plainRuns = unmodulated && sprite.alpha == SpriteAlpha::Binary;
+    const uint32_t* rowSpan = &sprite.rowSpans[size_t(c.top - y)];
+    for (int r = 0; r < rows; ++r, dst += pitch, src += width, ++rowSpan) {
+        for (uint32_t k = rowSpan[0]; k < rowSpan[1]; ++k) {
+            const int a = std::max<int>(sprite.spans[k].x, sx0);
+            const int b = std::min<int>(sprite.spans[k].x + sprite.spans[k].length, sx1);
+            if (a < b) drawRun(dst + (a - sx0), src + (a - sx0), b - a, true, plainRuns, mod);
         }
     }
 }

@@ -41,8 +41,11 @@ struct Modulate {
 
 // Draws `sprite` with its top-left at (x, y), clipped to the canvas. With `blend` its alpha
 // decides (0 keeps the canvas, 255 replaces it, between mixes); without, every pixel lands
-// opaque. `mod` scales the sprite's colours before that.
-void drawSprite(uint32_t* canvas, const Sprite& sprite, int x, int y, bool blend, Modulate mod);
+// opaque. `mod` scales the sprite's colours before that. `out` is the canvas, or a picture
+// already scaled by `scale` with `pitch` pixels to a row (a window's pixels): the result equals
+// drawing at scale 1 and then scaling.
+void drawSprite(uint32_t* out, const Sprite& sprite, int x, int y, bool blend, Modulate mod,
+                int pitch = kCanvasWidth, int scale = 1);
 
 // How far from the left edge, row by row, a frame's copies (draws that replace pixels without
 // reading them) cover the canvas without a gap: a clear at the frame's start need only fill
@@ -52,14 +55,9 @@ struct Coverage {
 };
 void startCoverage(Coverage& coverage);
 void addCoverage(Coverage& coverage, const Sprite& sprite, int x, int y, bool blend);
-// Fills with black every pixel the copies leave uncovered.
-void clearUncovered(uint32_t* canvas, const Coverage& coverage);
-
-// The same two, drawing into a picture already scaled by `scale` (a window's pixels, `pitch`
-// pixels to a row): the result equals drawing at scale 1 and then scaling.
-void drawSpriteScaled(uint32_t* out, int pitch, int scale, const Sprite& sprite, int x, int y,
-                      bool blend, Modulate mod);
-void clearUncoveredScaled(uint32_t* out, int pitch, int scale, const Coverage& coverage);
+// Fills with black every pixel the copies leave uncovered (in a picture like drawSprite's).
+void clearUncovered(uint32_t* out, const Coverage& coverage, int pitch = kCanvasWidth,
+                    int scale = 1);
 
 // Writes the canvas into `out` (pitch in pixels) scaled by `scale` in both directions, its
 // top-left at out[0]. `out` must hold 640 * scale by 480 * scale pixels.

@@ -265,7 +265,7 @@ void kit::handleEvent(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    representFrame();
+                    markWindowDirty();
                     break;
                 default:
                     break;
@@ -311,13 +311,11 @@ int readKeyboard(uint8_t keys[256]) {
 int pumpMessages() {
     frameWorkBegin();
     if (!closed && running) {
-        deferRepaint = true;  // the frame's present shows the picture anyway, once
         pollEvents();
-        deferRepaint = false;
         // An inactive window holds the game still until it is active again or closed.
-        if (!options.headless && hadFocus && !focused && !closed) repaintIfDirty();
         frameWaitBegin();
         while (!options.headless && hadFocus && !focused && !closed) {
+            repaintIfDirty();
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, 100)) handleEvent(event);
         }
@@ -366,6 +364,7 @@ int waitAnyKey() {
     bool released = false;
     while (true) {
         pollEvents();
+        repaintIfDirty();  // no present comes while waiting
         if (closed) break;
         uint8_t keys[256];
         takeSnapshot(keys);

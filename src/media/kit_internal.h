@@ -23,11 +23,10 @@ extern Uint8 brightness[3];  // setBrightness, already clamped
 void queueSprite(const Sprite& sprite, int x, int y, bool blend);
 // Frames presented since initMedia.
 uint64_t presentCount();
-// Shows the last picture in the window again, bars and all, without pacing (exposure, resize,
-// fullscreen). While deferRepaint is set it only marks the window for the coming present.
-void representFrame();
-extern bool deferRepaint;  // set while pumpMessages reads events: this frame's present follows
-// Shows the picture again if the window asked for it since it was last shown.
+// The window must get bars and picture again (exposure, resize, fullscreen): the next present
+// shows them, and loops that wait without presenting call repaintIfDirty.
+void markWindowDirty();
+// Shows the last picture again, bars and all, without pacing, if the window was marked.
 void repaintIfDirty();
 // Switches between the window and borderless fullscreen.
 void toggleFullscreen();

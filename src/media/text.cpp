@@ -133,7 +133,15 @@ TTF_Font* fontOfSize(int size) {
     return font;
 }
 
+int clampTextSize(int size) { return size < 1 ? 1 : size > kMaxTextSize ? kMaxTextSize : size; }
+
+bool canRender(const char* text) { return running && ttfStarted && text && *text; }
+
+// The line `text` at `size` pixels (clamped) in `colour` (0xRRGGBB; higher bits ignored), from
+// the cache or rendered now; null when it cannot be rendered.
 const Line* renderedLine(const char* text, int size, uint32_t colour) {
+    size = clampTextSize(size);
+    colour &= 0xffffff;
     std::string key = std::to_string(size) + ':' + std::to_string(colour) + ':' + text;
     auto found = lineIndex.find(key);
     if (found != lineIndex.end()) {
@@ -230,16 +238,11 @@ void kit::shutdownText() {
 }
 
 void prepareText(int size, const char* text, uint32_t colour) {
-    if (!running || !ttfStarted || !text || !*text) return;
-    renderedLine(text, size < 1 ? 1 : size > kMaxTextSize ? kMaxTextSize : size, colour & 0xffffff);
+    if (canRender(text)) renderedLine(text, size, colour);
 }
 
 void prepareTextLater(int size, const char* text, uint32_t colour) {
-    if (!running || !ttfStarted || !text || !*text) return;
-    queuedLines.push_back({size < 1              ? 1
-                           : size > kMaxTextSize ? kMaxTextSize
-                                                 : size,
-                           text, colour & 0xffffff});
+    if (canRender(text)) queuedLines.push_back({size, text, colour});
 }
 
 bool kit::prepareQueuedText() {
@@ -253,7 +256,7 @@ bool kit::prepareQueuedText() {
 int setTextSize(int size) {
     if (traceEventsOn && traceDrawsOn)
         addTraceEvent("[\"setTextSize\"," + std::to_string(size) + "]");
-    textSize = size < 1 ? 1 : size > kMaxTextSize ? kMaxTextSize : size;
+    textSize = clampTextSize(size);
     return 0;
 }
 
@@ -263,8 +266,8 @@ int drawText(int x, int y, const char* text, uint32_t colour, uint32_t) {
                       jsonString(text ? text : "") + ",[" + std::to_string((colour >> 16) & 255) +
                       "," + std::to_string((colour >> 8) & 255) + "," +
                       std::to_string(colour & 255) + "]]");
-    if (!running || !ttfStarted || !text || !*text) return running ? 0 : -1;
-    const Line* line = renderedLine(text, textSize, colour & 0xffffff);
+    if (!canRender(text)) return running ? 0 : -1;
+    const Line* line = renderedLine(text, textSize, colour);
     if (!line) return -1;
     queueSprite(line->sprite, x, y, true);
     return 0;

@@ -181,10 +181,9 @@ void realWindowSize(int& w, int& h) {
 #endif
 }
 
-// Turns a frame's list into pixels: on the canvas, or straight in a window surface laid out
-// like it (640 x 480 pixels, 640 to a row).
+// Turns a frame's list into pixels: on the canvas, or straight into a window's pixels laid out
+// as the canvas scaled by `scale`, `pitch` pixels to a row.
 void drawList(const FrameList& list, uint32_t* target, int pitch = kCanvasWidth, int scale = 1) {
-    const bool plain = scale == 1 && pitch == kCanvasWidth;
     if (list.cleared) {
         // Only what the frame's copies leave uncovered needs clearing (a stage's tiles and a
         // menu's background cover everything).
@@ -194,17 +193,11 @@ void drawList(const FrameList& list, uint32_t* target, int pitch = kCanvasWidth,
             const DrawCommand& c = list.commands[i];
             addCoverage(coverage, *c.sprite, c.x, c.y, c.blend);
         }
-        if (plain)
-            clearUncovered(target, coverage);
-        else
-            clearUncoveredScaled(target, pitch, scale, coverage);
+        clearUncovered(target, coverage, pitch, scale);
     }
     for (int i = 0; i < list.count; ++i) {
         const DrawCommand& c = list.commands[i];
-        if (plain)
-            drawSprite(target, *c.sprite, c.x, c.y, c.blend, c.mod);
-        else
-            drawSpriteScaled(target, pitch, scale, *c.sprite, c.x, c.y, c.blend, c.mod);
+        drawSprite(target, *c.sprite, c.x, c.y, c.blend, c.mod, pitch, scale);
     }
 }
 
@@ -220,6 +213,13 @@ void syncCanvas() {
     canvasStale = false;
 }
 
+// True when the surface's pixels are laid out as the canvas's (0xFFRRGGBB in 32 bits).
+bool takesCanvasPixels(const SDL_Surface* surface) {
+    const Uint32 format = surface->format->format;
+    return (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+           surface->pitch % 4 == 0 && !SDL_MUSTLOCK(surface);
+}
+
 // The window surface when the picture can be drawn straight into it, else null.
 SDL_Surface* directSurface() {
     if (renderer || options.headless || outputWidth % kCanvasWidth != 0 ||
@@ -227,10 +227,8 @@ SDL_Surface* directSurface() {
         return nullptr;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w != outputWidth || surface->h != outputHeight ||
-        surface->pitch % 4 != 0 || SDL_MUSTLOCK(surface))
+        !takesCanvasPixels(surface))
         return nullptr;
-    const Uint32 format = surface->format->format;
-    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
     return surface;
 }
 
@@ -256,17 +254,13 @@ void showCanvas() {
     const PictureRect r = letterbox(w, h, kScreenWidth, kScreenHeight);
     const SDL_Rect dst{r.x, r.y, r.width, r.height};
     if (windowDirty) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    const Uint32 format = surface->format->format;
-    const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
-                        r.x >= 0 && r.y >= 0 && r.x + r.width <= surface->w &&
-                        r.y + r.height <= surface->h;
-    if (direct) {
-        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const bool rowCopies = takesCanvasPixels(surface) && r.x >= 0 && r.y >= 0 &&
+                           r.x + r.width <= surface->w && r.y + r.height <= surface->h;
+    if (rowCopies) {
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                 r.y * surface->pitch) +
                     r.x;
         scaleCanvas(canvas.data(), out, surface->pitch / 4, r.width / kScreenWidth);
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {
         // Another pixel layout, or a window smaller than the picture: SDL converts and clips.
         SDL_Surface* picture =
@@ -278,7 +272,7 @@ void showCanvas() {
             SDL_FreeSurface(picture);
         }
     }
-    if (windowDirty || !direct)
+    if (windowDirty || !rowCopies)
         SDL_UpdateWindowSurface(window);
     else
         SDL_UpdateWindowSurfaceRects(window, &dst, 1);
@@ -359,13 +353,9 @@ void kit::queueSprite(const Sprite& sprite, int x, int y, bool blend) {
 
 uint64_t kit::presentCount() { return presents; }
 
-bool kit::deferRepaint = false;
-
-void kit::representFrame() {
+void kit::markWindowDirty() {
     windowDirty = true;
-    if (!running || options.headless) return;
-    realWindowSize(outputWidth, outputHeight);
-    if (!deferRepaint) showCanvas();
+    if (running && !options.headless) realWindowSize(outputWidth, outputHeight);
 }
 
 void kit::repaintIfDirty() {
@@ -376,7 +366,7 @@ void kit::toggleFullscreen() {
     if (!window || options.headless) return;
     bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    representFrame();
+    markWindowDirty();
 }
 
 void configureMedia(const MediaOptions& o) {
@@ -439,7 +429,8 @@ int initMedia() {
     running = true;
     // A black picture at once: the window has something to show, and the first frame does not
     // pay for first touching the window's pixel memory (4.7 MB at scale 2).
-    if (!options.headless) representFrame();
+    markWindowDirty();
+    repaintIfDirty();
     frameStatsStart();
     initText();
     initInput();

@@ -185,7 +185,7 @@ TEST(Canvas, DrawingIntoAScaledPictureEqualsDrawingThenScaling) {
             scaleCanvas(once.data(), expected.data(), pitch, scale);
             std::vector<uint32_t> scaled(expected.size(), 0);
             scaleCanvas(start.data(), scaled.data(), pitch, scale);
-            drawSpriteScaled(scaled.data(), pitch, scale, *c.sprite, c.x, c.y, c.blend, c.mod);
+            drawSprite(scaled.data(), *c.sprite, c.x, c.y, c.blend, c.mod, pitch, scale);
             ASSERT_EQ(scaled, expected) << "scale " << scale << " at " << c.x << "," << c.y;
         }
         Coverage coverage;
@@ -197,7 +197,7 @@ TEST(Canvas, DrawingIntoAScaledPictureEqualsDrawingThenScaling) {
         scaleCanvas(once.data(), expected.data(), pitch, scale);
         std::vector<uint32_t> scaled(expected.size(), 0);
         scaleCanvas(start.data(), scaled.data(), pitch, scale);
-        clearUncoveredScaled(scaled.data(), pitch, scale, coverage);
+        clearUncovered(scaled.data(), coverage, pitch, scale);
         EXPECT_EQ(scaled, expected) << "clear at scale " << scale;
     }
 }

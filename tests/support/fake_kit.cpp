@@ -47,6 +47,12 @@ std::string join(std::initializer_list<std::string> parts) {
 }
 
 std::string num(long long v) { return std::to_string(v); }
+// A text colour as the log shows it: six hex digits.
+std::string hex(uint32_t colour) {
+    char rgb[16];
+    std::snprintf(rgb, sizeof rgb, "%06x", colour);
+    return rgb;
+}
 
 // The default snapshot source: the scripted key sets, one per read.
 bool scriptedSnapshot(uint8_t snapshot[256]) {
@@ -156,20 +162,14 @@ int drawImage(int x, int y, int image, int transparent) {
     return 0;
 }
 int drawText(int x, int y, const char* text, uint32_t colour, uint32_t edge) {
-    char rgb[16];
-    std::snprintf(rgb, sizeof rgb, "%06x", colour);
-    if (recording) add(join({"drawText", num(x), num(y), text, rgb, num(edge)}));
+    if (recording) add(join({"drawText", num(x), num(y), text, hex(colour), num(edge)}));
     return 0;
 }
 void prepareText(int size, const char* text, uint32_t colour) {
-    char rgb[16];
-    std::snprintf(rgb, sizeof rgb, "%06x", colour);
-    if (recording) add(join({"prepareText", num(size), text, rgb}));
+    if (recording) add(join({"prepareText", num(size), text, hex(colour)}));
 }
 void prepareTextLater(int size, const char* text, uint32_t colour) {
-    char rgb[16];
-    std::snprintf(rgb, sizeof rgb, "%06x", colour);
-    if (recording) add(join({"prepareTextLater", num(size), text, rgb}));
+    if (recording) add(join({"prepareTextLater", num(size), text, hex(colour)}));
 }
 int setTextSize(int size) { if (recording) add(join({"setTextSize", num(size)})); return 0; }
 int setBrightness(int r, int g, int b) { if (recording) add(join({"setBrightness", num(r), num(g), num(b)})); return 0; }
