@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "media/demo_io.h"
 #include "media/frame_stats.h"
 #include "media/kit_internal.h"
 #include "media/trace_events.h"
@@ -135,7 +136,6 @@ std::vector<SDL_GameController*> pads;
 
 // Replay and recording.
 DemoCursor cursor;
-Demo recording;
 
 // Half the stick's travel counts as a press (axis units, -32768..32767).
 constexpr int kStickThreshold = 16384;
@@ -203,7 +203,7 @@ bool takeSnapshot(uint8_t keys[256]) {
     } else {
         liveSnapshot(keys);
     }
-    if (ok && options.record) appendSnapshot(recording, demoKeysOf(keys));
+    if (ok && options.record) recordSnapshot(demoKeysOf(keys));
     return ok;
 }
 
@@ -220,7 +220,7 @@ void kit::initInput() {
     std::memset(keyDown, 0, sizeof keyDown);
     enterSwallowed = false;
     cursor = DemoCursor{};
-    recording = Demo{};
+    if (options.record) startRecording(*options.record, mediaSeed());
     // The game starts at once; focus only starts to matter once the window has had it
     // (under Xvfb without a window manager it may never get it).
     hadFocus = focused = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS);
@@ -234,14 +234,9 @@ void kit::shutdownInput() {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-void kit::finishRecording(uint64_t seed) {
-    if (!options.record) return;
-    recording.hasSeed = true;
-    recording.seed = seed;
-    std::string text = formatDemo(recording);
-    if (std::fwrite(text.data(), 1, text.size(), options.record) != text.size() ||
-        std::fflush(options.record) != 0)
-        std::fprintf(stderr, "hanemari: the demo could not be written completely\n");
+void kit::finishRecording() {
+    // A failed write is reported with the file's name when the app puts it in place.
+    if (options.record) endRecording();
 }
 
 void kit::handleEvent(const SDL_Event& event) {

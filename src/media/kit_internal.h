@@ -44,7 +44,7 @@ void initInput();
 void shutdownInput();
 // Handles one window/input event (pumpMessages and waitAnyKey both feed them here).
 void handleEvent(const SDL_Event& event);
-// Demo recording: the demo written at shutdown.
-void finishRecording(uint64_t seed);
+// Demo recording: the run in progress written at shutdown (the file is streamed as it grows).
+void finishRecording();
 
 }  // namespace kit

@@ -21,6 +21,7 @@
 #include "media/canvas.h"
 #include "media/frame_stats.h"
 #include "media/image_decode.h"
+#include "media/input_file.h"
 #include "media/kit_internal.h"
 #include "media/letterbox.h"
 #include "media/sound.h"
@@ -125,11 +126,18 @@ bool openWindow() {
         return true;
     }
     int scale = options.scale;
-    if (scale <= 0) {
-        SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        // Room for the title bar and frame the window manager adds (pixels).
+    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    // The default leaves room for the title bar and frame the window manager adds (pixels); a
+    // scale asked for is only cut down when the window could not fit the desktop at all.
+    if (scale <= 0)
         scale = largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
+    const int fits = largestWholeScale(usable.w, usable.h, kScreenWidth, kScreenHeight);
+    if (scale > fits) {
+        std::fprintf(stderr,
+                     "hanemari: warning: --scale %d does not fit the %d x %d desktop; using %d\n",
+                     scale, usable.w, usable.h, fits);
+        scale = fits;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     const bool gpu = hasGpuDevice();
@@ -464,9 +472,15 @@ int setScreenMode(int, int, int, int) { return running ? 0 : -1; }
 int loadImage(const char* path, int) {
     if (traceEventsOn) addTraceEvent("[\"loadImage\"," + jsonString(path ? path : "") + "]");
     if (!running || !path) return -1;
-    std::vector<uint8_t> bytes;
+    size_t held = 0;  // pixel bytes of the images already loaded
+    for (const Sprite& sprite : images) held += sprite.argb.size() * 4;
     RgbaImage image;
-    if (!readFileBytes(path, bytes) || !decodeImage(bytes.data(), bytes.size(), image)) return -1;
+    std::string why;
+    if (!loadImageFile(path, kMaxImageBytesTotal - std::min(held, kMaxImageBytesTotal), image,
+                       why)) {
+        warnAssetFailure("image", path, why);
+        return -1;
+    }
     const size_t count = size_t(image.width) * size_t(image.height);
     std::vector<uint32_t> argb(count);
     for (size_t i = 0; i < count; ++i) {
@@ -580,7 +594,7 @@ bool writeScreenshot(const char* path) {
 int shutdownMedia() {
     if (running) {
         frameStatsFinish();
-        finishRecording(seed);
+        finishRecording();
         shutdownSound();
     }
     shutdownInput();
