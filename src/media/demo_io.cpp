@@ -141,19 +141,15 @@ bool readDemoFile(const std::string& path, Demo& out, DemoError& error, std::str
         std::string_view piece(buf, size_t(n));
         while (ok && !piece.empty()) {
             const size_t nl = piece.find('\n');
-            if (nl == std::string_view::npos) {
-                line.append(piece);
-                piece = {};
-            } else {
-                line.append(piece.substr(0, nl));
-                piece.remove_prefix(nl + 1);
-                ok = parseDemoLine(parser, line, error);
-                line.clear();
-            }
-            if (ok && line.size() > kMaxLineBytes) {
+            line.append(piece.substr(0, nl));
+            piece.remove_prefix(nl == std::string_view::npos ? piece.size() : nl + 1);
+            if (line.size() > kMaxLineBytes) {
                 error.line = parser.lineNo + 1;
                 error.message = "line longer than " + std::to_string(kMaxLineBytes) + " bytes";
                 ok = false;
+            } else if (nl != std::string_view::npos) {
+                ok = parseDemoLine(parser, line, error);
+                line.clear();
             }
         }
     }

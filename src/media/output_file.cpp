@@ -58,9 +58,9 @@ std::string followLinks(const std::string& path) {
     return p;
 }
 
-// True when the file is one the process already has as standard input, output or error.
+// The descriptor when the file is the process's own standard output or error, else -1.
 int standardStreamOf(const struct stat& st) {
-    for (int fd = 0; fd <= 2; ++fd) {
+    for (int fd = 1; fd <= 2; ++fd) {
         struct stat s;
         if (fstat(fd, &s) == 0 && s.st_dev == st.st_dev && s.st_ino == st.st_ino) return fd;
     }
