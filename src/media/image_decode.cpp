@@ -86,7 +86,7 @@ bool decodePngRaw(const uint8_t* data, size_t size, PixelAllocator allocate, voi
     if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "unexpected row size");
 
     uint8_t* pixels = allocate(context, width, height);
-    if (!pixels) png_error(png, "not enough memory allowed for its pixels");
+    if (!pixels) png_longjmp(png, 1);  // the allocator has given the reason
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
             png_read_row(png, pixels + size_t(y) * width * 4, nullptr);
@@ -201,8 +201,9 @@ bool decodeJpegRaw(const uint8_t* data, size_t size, PixelAllocator allocate, vo
 
 struct Allocation {
     RgbaImage* image;
-    size_t limit;   // pixel bytes allowed
-    char* message;  // kMessageBytes
+    size_t limit;          // pixel bytes allowed
+    char* message;         // kMessageBytes
+    bool refused = false;  // the pixels were refused: the image itself may be sound
 };
 
 uint8_t* allocateInto(void* context, uint32_t width, uint32_t height) {
@@ -211,13 +212,18 @@ uint8_t* allocateInto(void* context, uint32_t width, uint32_t height) {
     const size_t bytes = size_t(width) * height * 4;
     if (bytes > allocation->limit) {
         std::snprintf(allocation->message, kMessageBytes,
-                      "%u x %u pixels need %zu MB, more than the %zu MB allowed", unsigned(width),
-                      unsigned(height), (bytes + (1 << 20) - 1) >> 20, allocation->limit >> 20);
+                      "%u x %u pixels need %.1f MB, more than the %.1f MB left for images",
+                      unsigned(width), unsigned(height), double(bytes) / (1 << 20),
+                      double(allocation->limit) / (1 << 20));
+        allocation->refused = true;
         return nullptr;
     }
     try {
         image->pixels.assign(size_t(width) * height * 4, 0);
     } catch (const std::bad_alloc&) {
+        std::snprintf(allocation->message, kMessageBytes, "out of memory for %u x %u pixels",
+                      unsigned(width), unsigned(height));
+        allocation->refused = true;
         return nullptr;
     }
     image->width = static_cast<int>(width);
@@ -252,8 +258,9 @@ bool decodeWithin(const uint8_t* data, size_t size, size_t limit, RgbaImage& out
         kind = nullptr;
     }
     if (!ok && why)
-        *why = kind ? std::string("damaged ") + kind + ": " + (message[0] ? message : "unreadable")
-                    : message;
+        *why = kind && !allocation.refused
+                   ? std::string("damaged ") + kind + ": " + (message[0] ? message : "unreadable")
+                   : message;
     return finish(ok, out);
 }
 
