@@ -19,7 +19,7 @@ check() {
   local name=$1 want=$2 phrase=$3 seconds=$4 problem=""
   runs=$((runs + 1))
   [ "$code" = "$want" ] || problem="exit $code (expected $want)"
-  grep -qF -- "$phrase" err || problem="$problem; stderr lacks '$phrase'"
+  [ -z "$phrase" ] || grep -qF -- "$phrase" err || problem="$problem; stderr lacks '$phrase'"
   [ "$took" -le "$seconds" ] || problem="$problem; took $took s (at most $seconds)"
   if [ -n "$problem" ]; then
     failures=$((failures + 1))
@@ -96,8 +96,7 @@ kill -s TERM $pid
 wait $pid
 code=$?
 took=$((SECONDS - start))
-echo "(stopped by SIGTERM)" >>err
-check "SIGTERM during a run" 143 "SIGTERM" 4
+check "SIGTERM during a run" 143 "" 4
 
 echo "$((runs - failures)) passed, $failures failed"
 [ $failures -eq 0 ]
