@@ -135,7 +135,19 @@ wait $first
 code=$?
 check "two recordings to one path" 0 "" 'same c.jsonl a.jsonl || same c.jsonl b.jsonl'
 
-# ---- 5. a FIFO nobody reads does not hang the game and stays a FIFO ----
+# ---- 5. frame statistics land where the game was started, and a failed write says so ----
+fresh
+cp -r "$data/image" "$data/BGM" "$data/SE" row/
+mkdir row/elsewhere
+(cd row/elsewhere && HANEMARI_FRAME_STATS=stats.txt "$game" --headless --datadir .. --frames 3 2>../../err >/dev/null)
+code=$?
+check "a relative HANEMARI_FRAME_STATS" 0 "" '[ -s row/elsewhere/stats.txt ] && [ ! -e row/stats.txt ]'
+fresh
+HANEMARI_FRAME_STATS=/dev/full "$game" --headless --datadir "$data" --frames 3 2>err >out
+code=$?
+check "frame statistics to a full device" 0 "cannot write frame stats '/dev/full': No space left on device" '[ -c /dev/full ]'
+
+# ---- 6. a FIFO nobody reads does not hang the game and stays a FIFO ----
 fresh
 mkfifo row/fifo
 code=$( (timeout 20 "$game" --headless --datadir "$data" --frames 3 --trace row/fifo 2>err >out); echo $?)
