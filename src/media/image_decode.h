@@ -12,7 +12,7 @@
 
 constexpr uint32_t kMaxImageSide = 8192;
 // Every image the game loads is drawn at most 640 x 480 on screen: all of them together fit in
-// 64 MB of pixels (the game's own take under 10 MB), and no image file is larger than that.
+// 64 MB of pixels (the game's own take 2.4 MB), and no image file is larger than that.
 constexpr size_t kMaxImageBytesTotal = 64u * 1024 * 1024;
 constexpr uint64_t kMaxImageFileBytes = 64u * 1024 * 1024;
 

@@ -44,6 +44,15 @@ fresh() {
 same() { cmp -s "$1" "$2"; }
 noTemp() { ! ls -A row | grep -q '\.tmp$'; }
 run() { "$game" "$@" 2>err >out; code=$?; }
+# Waits (up to 60 s: sanitizer builds are slow) until the recording to row/keep.demo has a few
+# runs in its temporary file.
+recorded() {
+  local i
+  for i in $(seq 600); do
+    [ "$(cat row/.keep.demo.*.tmp 2>/dev/null | wc -l)" -ge 10 ] && return
+    sleep 0.1
+  done
+}
 headless() { run --headless --datadir "$data" "$@"; }
 
 # ---- 1. a failed write never removes what is at the path ----
@@ -85,7 +94,7 @@ for sig in TERM INT HUP QUIT; do
   "$game" --headless --datadir "$data" --replay long.demo --record row/keep.demo \
     --trace row/keep.jsonl 2>err >out &
   pid=$!
-  sleep 1.5
+  recorded
   kill -s $sig $pid
   wait $pid
   code=$?
@@ -102,7 +111,7 @@ done
 fresh
 "$game" --headless --datadir "$data" --replay long.demo --record row/keep.demo 2>err >out &
 pid=$!
-sleep 1.5
+recorded
 kill -s KILL $pid
 wait $pid
 code=$?
