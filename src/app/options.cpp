@@ -50,8 +50,8 @@ const char* const kUsageText =
     "     screenshot) could not be written completely during or after the run\n"
     "  2  the command line cannot be used: unknown option or value, a demo that cannot be read\n"
     "     or parsed, an output that cannot be written, two of its files being the same file\n"
-    "  ended by a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, ...): the signal's own status,\n"
-    "     128 + its number in a shell\n";
+    "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP, SIGQUIT, ...), as a shell reports\n"
+    "     it; a recording is saved first\n";
 
 namespace {
 
