@@ -12,7 +12,7 @@ mkdir -p "$work"
 cd "$work" || exit 1
 failures=0 runs=0
 limit=500000 # KB
-if ldd "$game" | grep -q libasan; then limit=unlimited; fi
+case $(ldd "$game") in *libasan*) limit=unlimited ;; esac
 
 # check NAME CODE PHRASE SECONDS: the last run's exit code, stderr and time taken.
 check() {
@@ -20,6 +20,7 @@ check() {
   runs=$((runs + 1))
   [ "$code" = "$want" ] || problem="exit $code (expected $want)"
   [ -z "$phrase" ] || grep -qF -- "$phrase" err || problem="$problem; stderr lacks '$phrase'"
+  ! grep -qE 'ERROR: AddressSanitizer|runtime error:|LeakSanitizer' err || problem="$problem; sanitizer report"
   [ "$took" -le "$seconds" ] || problem="$problem; took $took s (at most $seconds)"
   if [ -n "$problem" ]; then
     failures=$((failures + 1))

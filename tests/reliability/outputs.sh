@@ -27,6 +27,7 @@ check() {
   local problem=""
   [ "$code" = "$want" ] || problem="exit $code (expected $want)"
   [ -z "$phrase" ] || grep -qF -- "$phrase" err || problem="$problem; stderr lacks '$phrase'"
+  ! grep -qE 'ERROR: AddressSanitizer|runtime error:|LeakSanitizer' err || problem="$problem; sanitizer report"
   eval "$*" || problem="$problem; failed: $*"
   if [ -n "$problem" ]; then
     failures=$((failures + 1))
