@@ -1,14 +1,18 @@
 // Input: the keyboard snapshot by DirectInput scan code, game controllers merged into it, the
 // window's messages (close, focus, fullscreen keys), waiting for a key, and demo replay and
 // recording of every snapshot read.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "media/frame_stats.h"
+#include "media/sound_mixer.h"
 #include "media/kit_internal.h"
 #include "media/trace_events.h"
 
@@ -128,6 +132,7 @@ constexpr uint8_t kCapsLock = 58;
 
 uint8_t scanCodeOf[SDL_NUM_SCANCODES];  // 0: a key the game's numbering does not have
 uint8_t keyDown[256];                   // by DirectInput scan code, from key events
+bool scanDown[SDL_NUM_SCANCODES];       // by SDL scancode, for the player's bindings
 bool enterSwallowed = false;            // the Enter of an Alt+Enter, up to its release
 bool focused = false;
 bool hadFocus = false;
@@ -140,8 +145,16 @@ Demo recording;
 // Half the stick's travel counts as a press (axis units, -32768..32767).
 constexpr int kStickThreshold = 16384;
 
+// The game keys (GameKey order) as the game numbers them.
+constexpr int kGameKeyCodes[kGameKeyCount] = {KeyEnter, KeyZ, KeyC,    KeyUp,
+                                              KeyDown,  KeyLeft, KeyRight};
+
 void addPad(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) return;
+    // A pad present at start is announced again by an added event: it is opened once.
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (SDL_GameController* pad : pads)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;
     if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) pads.push_back(pad);
 }
 
@@ -182,6 +195,12 @@ bool anyPadButton() {
 
 void liveSnapshot(uint8_t keys[256]) {
     std::memcpy(keys, keyDown, 256);
+    // The seven game keys come from the keys the player bound to them; keypad Enter confirms too.
+    for (int g = 0; g < kGameKeyCount; ++g) {
+        const int code = binding(g);
+        keys[kGameKeyCodes[g]] = code > 0 && code < SDL_NUM_SCANCODES && scanDown[code];
+    }
+    if (scanDown[SDL_SCANCODE_KP_ENTER]) keys[KeyEnter] = 1;
     mergePads(keys);
 }
 
@@ -212,20 +231,52 @@ void pollEvents() {
     while (SDL_PollEvent(&event)) handleEvent(event);
 }
 
+// While the pause menu is open or the window inactive, the game holds still: no frame runs,
+// no snapshot is taken and the sound stands where it was, until both have passed or the
+// window closes.
+void holdWhilePaused() {
+    bool held = false;
+    while (!options.headless && !closed && (menuOpen() || (hadFocus && !focused))) {
+        if (!held) pauseMixer(held = true);
+        repaintIfDirty();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 100)) handleEvent(event);
+    }
+    if (held) pauseMixer(false);
+    repaintIfDirty();
+}
+
+void clearKeys() {
+    std::memset(keyDown, 0, sizeof keyDown);
+    std::memset(scanDown, 0, sizeof scanDown);
+    enterSwallowed = false;
+}
+
 }  // namespace
 
 void kit::initInput() {
     std::memset(scanCodeOf, 0, sizeof scanCodeOf);
     for (auto [sdl, dik] : kScanCodes) scanCodeOf[sdl] = dik;
-    std::memset(keyDown, 0, sizeof keyDown);
-    enterSwallowed = false;
+    clearKeys();
     cursor = DemoCursor{};
     recording = Demo{};
     // The game starts at once; focus only starts to matter once the window has had it
     // (under Xvfb without a window manager it may never get it).
     hadFocus = focused = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS);
-    if (!options.headless && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+    if (!options.headless && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        // The player's own pad mappings beside the settings file (SDL reads
+        // SDL_GAMECONTROLLERCONFIG itself).
+        const std::string& settings = options.settingsPath;
+        const size_t slash = settings.find_last_of('/');
+        if (slash != std::string::npos) {
+            const std::string mappings = settings.substr(0, slash) + "/gamecontrollerdb.txt";
+            if (access(mappings.c_str(), R_OK) == 0 &&
+                SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
+                std::fprintf(stderr, "hanemari: warning: %s: %s\n", mappings.c_str(),
+                             SDL_GetError());
+        }
         for (int i = 0; i < SDL_NumJoysticks(); ++i) addPad(i);
+    }
 }
 
 void kit::shutdownInput() {
@@ -260,8 +311,8 @@ void kit::handleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // Key releases now go to another window: forget every key, none sticks.
                     focused = false;
-                    std::memset(keyDown, 0, sizeof keyDown);
-                    enterSwallowed = false;
+                    clearKeys();
+                    comfortFocusLost();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -273,22 +324,28 @@ void kit::handleEvent(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN: {
             SDL_Scancode code = event.key.keysym.scancode;
-            if (event.key.repeat) break;
             bool alt = event.key.keysym.mod & KMOD_ALT;
-            if (code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && alt)) {
+            if (!event.key.repeat &&
+                (code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && alt))) {
                 if (code == SDL_SCANCODE_RETURN) enterSwallowed = true;
                 toggleFullscreen();
                 break;
             }
+            if (comfortKey(code, event.key.repeat != 0) || event.key.repeat) break;
+            scanDown[code] = true;
             if (uint8_t k = scanCodeOf[code]) keyDown[k] = 1;
             break;
         }
         case SDL_KEYUP: {
             SDL_Scancode code = event.key.keysym.scancode;
             if (code == SDL_SCANCODE_RETURN && enterSwallowed) enterSwallowed = false;
+            scanDown[code] = false;
             if (uint8_t k = scanCodeOf[code]) keyDown[k] = 0;
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+            comfortPadButton(event.cbutton.button);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
             addPad(event.cdevice.which);
             break;
@@ -312,13 +369,8 @@ int pumpMessages() {
     frameWorkBegin();
     if (!closed && running) {
         pollEvents();
-        // An inactive window holds the game still until it is active again or closed.
         frameWaitBegin();
-        while (!options.headless && hadFocus && !focused && !closed) {
-            repaintIfDirty();
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, 100)) handleEvent(event);
-        }
+        holdWhilePaused();
         frameWaitEnd();
     }
     if (demoExhausted()) closed = true;
@@ -364,6 +416,7 @@ int waitAnyKey() {
     bool released = false;
     while (true) {
         pollEvents();
+        holdWhilePaused();
         repaintIfDirty();  // no present comes while waiting
         if (closed) break;
         uint8_t keys[256];

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "media/canvas.h"
+#include "media/pause_menu.h"
 #include "media/demo.h"
 #include "media/media.h"
 
@@ -38,6 +39,26 @@ void shutdownText();
 // Renders one line queued by prepareTextLater; false when none is left (presentFrame's spare
 // time before its deadline).
 bool prepareQueuedText();
+
+// Renders `text` at `size` pixels in `colour` (0xRRGGBB) for the kit's own overlays; null
+// when no font is available. Valid until the next presentFrame.
+const Sprite* overlayTextSprite(const char* text, int size, uint32_t colour);
+
+// comforts.cpp: the pause menu, hint, notes, F12 and the player's bindings.
+void initComforts();  // initMedia, after initInput
+// A key pressed (or repeated): true when the menu, F12 or the menu keys took it, so the game
+// must not see it.
+bool comfortKey(SDL_Scancode code, bool repeat);
+// A pad button pressed: true when the menu took it.
+bool comfortPadButton(int button);
+void comfortFocusLost();
+bool menuOpen();
+// The scancode bound to a game key (GameKey).
+int binding(int gameKey);
+// What is laid over the picture in the window now (menu, note or hint); null for nothing.
+const Overlay* currentOverlay();
+// presentFrame, each frame: ends a note whose time is up.
+void comfortFrame();
 
 // input.cpp
 void initInput();

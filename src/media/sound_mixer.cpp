@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "media/limiter.h"
 #include "media/sound.h"
 
 namespace {
@@ -25,7 +26,10 @@ std::vector<Voice*> playing;       // voices to mix, in the order they were star
 bool held = false;
 bool mixerOpen = false;
 
-std::vector<int32_t> sum;  // audio thread: one block of the mix before clipping
+std::vector<int32_t> sum;  // audio thread: one block of the mix before limiting
+Limiter limiter;           // audio thread
+std::atomic<int32_t> musicGain{kUnityGain}, effectsGain{kUnityGain};  // Q16
+std::atomic<bool> paused{false};
 
 void removeVoices(Sound* sound) {
     playing.erase(std::remove_if(playing.begin(), playing.end(),
@@ -94,13 +98,18 @@ void rewindVoice(Voice& v) {
 
 void mixVoice(Voice& v, int32_t* out, size_t frames) {
     int16_t block[kMixBlockFrames * kMixChannels];
+    const int32_t gain = (v.sound->music ? musicGain : effectsGain).load(std::memory_order_relaxed);
     if (v.rewind) rewindVoice(v);
     bool justRewound = false;
     size_t done = 0;
     while (done < frames) {
         size_t want = std::min(frames - done, size_t(kMixBlockFrames));
         size_t got = readVoice(v, block, want);
-        for (size_t i = 0; i < got * kMixChannels; ++i) out[done * kMixChannels + i] += block[i];
+        int32_t* to = out + done * kMixChannels;
+        if (gain == kUnityGain)
+            for (size_t i = 0; i < got * kMixChannels; ++i) to[i] += block[i];
+        else
+            for (size_t i = 0; i < got * kMixChannels; ++i) to[i] += int32_t((int64_t(block[i]) * gain) >> 16);
         done += got;
         if (got > 0) justRewound = false;
         if (got == want) continue;
@@ -116,6 +125,10 @@ void mixVoice(Voice& v, int32_t* out, size_t frames) {
 }
 
 void mixOutput(void*, Uint8* stream, int len) {
+    if (paused.load(std::memory_order_relaxed)) {
+        std::memset(stream, 0, size_t(len));
+        return;
+    }
     {
         std::lock_guard lock(queueMutex);
         if (!held) applyQueue();
@@ -139,9 +152,7 @@ void mixOutput(void*, Uint8* stream, int len) {
                                      }),
                       playing.end());
     }
-    auto* out = reinterpret_cast<int16_t*>(stream);
-    for (size_t i = 0; i < frames * kMixChannels; ++i)
-        out[i] = int16_t(std::clamp(sum[i], int32_t(INT16_MIN), int32_t(INT16_MAX)));
+    limitBlock(limiter, sum.data(), reinterpret_cast<int16_t*>(stream), frames);
 }
 
 }  // namespace
@@ -178,6 +189,7 @@ bool startMixer() {
         mixerOpen = true;
     }
     sum.assign(size_t(kMixBlockFrames) * kMixChannels, 0);
+    limiter = Limiter{};
     Mix_HookMusic(mixOutput, nullptr);
     return true;
 }
@@ -203,6 +215,13 @@ void submitCommand(const MixCommand& command) {
     queue.push_back(command);
     if (!mixerOpen && !held) applyQueue();
 }
+
+void setMixVolumes(int music, int effects) {
+    musicGain = volumeGain(music);
+    effectsGain = volumeGain(effects);
+}
+
+void pauseMixer(bool pause) { paused = pause; }
 
 void freeReleasedSounds() {
     std::vector<Sound*> done;

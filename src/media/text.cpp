@@ -237,6 +237,12 @@ void kit::shutdownText() {
     fontFile.clear();
 }
 
+const Sprite* kit::overlayTextSprite(const char* text, int size, uint32_t colour) {
+    if (!canRender(text)) return nullptr;
+    const Line* line = renderedLine(text, size, colour);
+    return line ? &line->sprite : nullptr;
+}
+
 void prepareText(int size, const char* text, uint32_t colour) {
     if (canRender(text)) renderedLine(text, size, colour);
 }

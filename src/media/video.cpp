@@ -232,11 +232,27 @@ SDL_Surface* directSurface() {
     return surface;
 }
 
+// The canvas with the kit's overlay (menu, note or hint) laid over it, or the canvas itself.
+std::vector<uint32_t> composed;
+const uint32_t* pictureToShow() {
+    const Overlay* overlay = currentOverlay();
+    if (!overlay) return canvas.data();
+    composed = canvas;
+    paintOverlay(composed.data(), *overlay);
+    for (int i = 0; i < overlay->textCount; ++i) {
+        const OverlayText& t = overlay->texts[i];
+        if (const Sprite* sprite = overlayTextSprite(t.text, kOverlayTextSize, t.colour))
+            drawSprite(composed.data(), *sprite, t.x, t.y, true, Modulate{});
+    }
+    return composed.data();
+}
+
 // Copies the canvas into the window, scaled by whole numbers with black bars.
 void showCanvas() {
     syncCanvas();
+    const uint32_t* image = pictureToShow();
     if (renderer) {
-        SDL_UpdateTexture(streamTexture, nullptr, canvas.data(), kCanvasWidth * 4);
+        SDL_UpdateTexture(streamTexture, nullptr, image, kCanvasWidth * 4);
         int w = kScreenWidth, h = kScreenHeight;
         SDL_GetRendererOutputSize(renderer, &w, &h);
         const PictureRect r = letterbox(w, h, kScreenWidth, kScreenHeight);
@@ -260,11 +276,11 @@ void showCanvas() {
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                 r.y * surface->pitch) +
                     r.x;
-        scaleCanvas(canvas.data(), out, surface->pitch / 4, r.width / kScreenWidth);
+        scaleCanvas(image, out, surface->pitch / 4, r.width / kScreenWidth);
     } else {
         // Another pixel layout, or a window smaller than the picture: SDL converts and clips.
         SDL_Surface* picture =
-            SDL_CreateRGBSurfaceWithFormatFrom(canvas.data(), kCanvasWidth, kCanvasHeight, 32,
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image), kCanvasWidth, kCanvasHeight, 32,
                                                kCanvasWidth * 4, SDL_PIXELFORMAT_ARGB8888);
         if (picture) {
             SDL_Rect to = dst;
@@ -434,6 +450,7 @@ int initMedia() {
     frameStatsStart();
     initText();
     initInput();
+    initComforts();
     initSound(options);
     return 0;
 }
@@ -533,8 +550,10 @@ int clearFrame() {
 int presentFrame() {
     if (traceDraws()) addTraceEvent("[\"presentFrame\"]");
     if (!running) return -1;
+    comfortFrame();
     const bool changed = !frameUnchanged();
-    SDL_Surface* direct = changed && building->cleared && !building->flushed && !windowDirty
+    SDL_Surface* direct = changed && building->cleared && !building->flushed && !windowDirty &&
+                                  !currentOverlay()
                               ? directSurface()
                               : nullptr;
     if (direct) {

@@ -1,0 +1,311 @@
+// What the kit offers the player around the game, on SDL: the pause menu opened by Esc, P,
+// Pause or a pad's Back (and by focus loss), the first-run hint, the F12 screenshot and its
+// note, the key bindings, and saving the settings the menu changes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "media/kit_internal.h"
+#include "media/letterbox.h"
+#include "media/pause_menu.h"
+#include "media/sound_mixer.h"
+
+using namespace kit;
+
+namespace {
+
+Settings saved;    // what the settings file holds, with the menu's changes
+Settings current;  // what this run uses: `saved` with the command line's overrides
+Language language = Language::Japanese;
+PauseMenu menu;
+Overlay overlay;  // the one laid over the picture now
+bool hintShown = false;
+uint64_t noteUntil = 0;  // presentCount() until which the note shows
+std::string noteText;
+
+constexpr uint64_t kNoteFrames = 120;  // 2 s at 60 frames per second
+
+bool live() { return running && !options.headless; }
+
+void save() {
+    if (options.settingsPath.empty()) return;
+    std::string error;
+    if (!saveSettingsFile(options.settingsPath, options.settingsDocument, saved, error))
+        std::fprintf(stderr, "hanemari: warning: settings not saved: %s\n", error.c_str());
+}
+
+int largestScale() {
+    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    return largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
+}
+
+void applyWindow() {
+    if (!window) return;
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (full != current.fullscreen) toggleFullscreen();
+    if (!current.fullscreen) {
+        const int scale = current.scale > 0 ? current.scale : largestScale();
+        SDL_SetWindowSize(window, kScreenWidth * scale, kScreenHeight * scale);
+    }
+    markWindowDirty();
+}
+
+void apply(MenuResult result) {
+    switch (result) {
+        case MenuResult::SoundChanged:
+            saved.musicVolume = current.musicVolume;
+            saved.effectsVolume = current.effectsVolume;
+            setMixVolumes(current.musicVolume, current.effectsVolume);
+            save();
+            break;
+        case MenuResult::WindowChanged:
+            saved.scale = current.scale;
+            saved.fullscreen = current.fullscreen;
+            applyWindow();
+            save();
+            break;
+        case MenuResult::SettingsChanged:
+            std::copy(current.bindings, current.bindings + kGameKeyCount, saved.bindings);
+            saved.pauseOnFocusLoss = current.pauseOnFocusLoss;
+            if (current.languageSet) {
+                saved.languageSet = true;
+                saved.language = language = current.language;
+            }
+            save();
+            break;
+        case MenuResult::Quit:
+            closed = true;
+            break;
+        default:
+            break;
+    }
+    markWindowDirty();
+}
+
+void openPauseMenu() {
+    // The menu shows the language and window this run has, whatever the file says.
+    current.language = language;
+    menu.maxScale = std::max(1, std::min(largestScale(), 16));
+    openMenu(menu);
+    markWindowDirty();
+}
+
+void dismissHint() {
+    if (!hintShown) return;
+    hintShown = false;
+    saved.hintSeen = current.hintSeen = true;
+    save();
+    markWindowDirty();
+}
+
+bool isBound(SDL_Scancode code) {
+    for (int key : current.bindings)
+        if (key == code) return true;
+    return false;
+}
+
+// The menu's meaning of a key; false when the key means nothing there.
+bool menuInputOf(SDL_Scancode code, MenuInput& input) {
+    auto bound = [code](GameKey k) { return current.bindings[k] == int(code); };
+    if (code == SDL_SCANCODE_UP || bound(GkUp)) return input = MenuInput::Up, true;
+    if (code == SDL_SCANCODE_DOWN || bound(GkDown)) return input = MenuInput::Down, true;
+    if (code == SDL_SCANCODE_LEFT || bound(GkLeft)) return input = MenuInput::Left, true;
+    if (code == SDL_SCANCODE_RIGHT || bound(GkRight)) return input = MenuInput::Right, true;
+    if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER || bound(GkConfirm) ||
+        bound(GkJump))
+        return input = MenuInput::Confirm, true;
+    if (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_BACKSPACE || bound(GkDash))
+        return input = MenuInput::Back, true;
+    return false;
+}
+
+// Where F12 pictures go: $XDG_PICTURES_DIR (from the environment or xdg-user-dirs' file),
+// else ~/Pictures; then hanemari/ inside.
+std::string picturesFolder() {
+    std::string dir;
+    if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && env[0] == '/') dir = env;
+    const char* home = std::getenv("HOME");
+    const std::string homeDir = home ? home : "";
+    if (dir.empty()) {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        const std::string dirsFile =
+            (config && config[0] == '/' ? std::string(config) : homeDir + "/.config") +
+            "/user-dirs.dirs";
+        if (std::FILE* f = std::fopen(dirsFile.c_str(), "r")) {
+            char line[1024];
+            while (std::fgets(line, sizeof line, f)) {
+                std::string l(line);
+                const std::string key = "XDG_PICTURES_DIR=\"";
+                if (l.compare(0, key.size(), key) != 0) continue;
+                std::string value = l.substr(key.size(), l.find('"', key.size()) - key.size());
+                if (value.compare(0, 5, "$HOME") == 0) value = homeDir + value.substr(5);
+                if (!value.empty() && value[0] == '/') dir = value;
+            }
+            std::fclose(f);
+        }
+    }
+    if (dir.empty()) dir = homeDir + "/Pictures";
+    return dir + "/hanemari";
+}
+
+bool makeFolders(const std::string& dir) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeFolders(dir.substr(0, slash))) return false;
+    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+void takeScreenshot() {
+    const std::string dir = picturesFolder();
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    std::string path;
+    bool claimed = makeFolders(dir);
+    // A name of its own: the first of NAME.png, NAME-2.png, ... that does not exist yet.
+    for (int n = 1; claimed && n < 1000; ++n) {
+        path = dir + "/hanemari_" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            close(fd);
+            break;
+        }
+        if (errno != EEXIST) claimed = false;
+    }
+    if (claimed && writeScreenshot(path.c_str())) {
+        std::printf("hanemari: screenshot saved: %s\n", path.c_str());
+        std::fflush(stdout);
+        noteText = screenshotNoteText(language);
+    } else {
+        if (claimed) unlink(path.c_str());
+        std::fprintf(stderr, "hanemari: warning: cannot save a screenshot in '%s'\n", dir.c_str());
+        noteText = "F12: screenshot failed";
+    }
+    noteUntil = presentCount() + kNoteFrames;
+    markWindowDirty();
+}
+
+}  // namespace
+
+void kit::initComforts() {
+    saved = current = options.settings;
+    current.scale = options.scale;
+    current.fullscreen = options.fullscreen;
+    language = options.language;
+    menu = PauseMenu{};
+    noteUntil = 0;
+    hintShown = options.showHint && live();
+    setMixVolumes(current.musicVolume, current.effectsVolume);
+}
+
+Language textLanguage() { return language; }
+
+int kit::binding(int gameKey) { return current.bindings[gameKey]; }
+
+bool kit::menuOpen() { return menu.open; }
+
+bool kit::comfortKey(SDL_Scancode code, bool repeat) {
+    if (!live()) return false;
+    if (menu.open) {
+        if (menu.rebinding >= 0) {
+            if (!repeat) apply(menuRebind(menu, current, code, code == SDL_SCANCODE_ESCAPE));
+            markWindowDirty();
+            return true;
+        }
+        if (code == SDL_SCANCODE_PAUSE || (code == SDL_SCANCODE_P && !isBound(code))) {
+            menu.open = false;
+            apply(MenuResult::Close);
+            return true;
+        }
+        MenuInput input;
+        if (menuInputOf(code, input)) apply(menuInput(menu, current, input));
+        return true;
+    }
+    if (repeat) return false;
+    dismissHint();
+    if (code == SDL_SCANCODE_F12) {
+        takeScreenshot();
+        return true;
+    }
+    if (!isBound(code) &&
+        (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_PAUSE || code == SDL_SCANCODE_P)) {
+        openPauseMenu();
+        return true;
+    }
+    return false;
+}
+
+bool kit::comfortPadButton(int button) {
+    if (!live()) return false;
+    if (!menu.open) {
+        dismissHint();
+        if (button != SDL_CONTROLLER_BUTTON_BACK) return false;
+        openPauseMenu();
+        return true;
+    }
+    MenuInput input;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            input = MenuInput::Up;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            input = MenuInput::Down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            input = MenuInput::Left;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            input = MenuInput::Right;
+            break;
+        case SDL_CONTROLLER_BUTTON_A:
+            input = MenuInput::Confirm;
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            input = MenuInput::Back;
+            break;
+        case SDL_CONTROLLER_BUTTON_BACK:
+        case SDL_CONTROLLER_BUTTON_START:
+            menu.open = false;
+            apply(MenuResult::Close);
+            return true;
+        default:
+            return true;
+    }
+    if (menu.rebinding < 0) apply(menuInput(menu, current, input));
+    return true;
+}
+
+void kit::comfortFocusLost() {
+    if (live() && current.pauseOnFocusLoss && !menu.open) openPauseMenu();
+}
+
+const Overlay* kit::currentOverlay() {
+    if (!live()) return nullptr;
+    if (menu.open) {
+        menuOverlay(menu, current, language, overlay);
+    } else if (noteUntil > presentCount()) {
+        noteOverlay(noteText.c_str(), overlay);
+    } else if (hintShown) {
+        hintOverlay(current, language, overlay);
+    } else {
+        return nullptr;
+    }
+    return &overlay;
+}
+
+void kit::comfortFrame() {
+    // The note's last frame: the picture must be shown once more without it.
+    if (noteUntil != 0 && noteUntil == presentCount()) markWindowDirty();
+}
