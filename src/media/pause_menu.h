@@ -75,7 +75,7 @@ struct Overlay {
     OverlayRect highlightRect;
     int textCount = 0;
     OverlayText texts[kMaxOverlayTexts];
-    char buffer[kMaxOverlayTexts][64];  // texts made up on the spot (values, key names)
+    char buffer[kMaxOverlayTexts][160];  // texts made up on the spot (values, key names)
 };
 
 // The pause menu over the game. `currentScale` is the window's scale for an 'auto' setting.

@@ -370,9 +370,10 @@ std::string formatSettings(const SettingsDocument& document, const Settings& set
         FieldName n = fieldName(f);
         std::string entry = std::string(n.name) + " = " + fieldValue(settings, f);
         size_t at = lines.size();
+        bool found = false;
         for (auto& [name, end] : sectionEnds)
-            if (equalNoCase(name, n.section)) at = end + 1;
-        if (at == lines.size()) {
+            if (equalNoCase(name, n.section)) at = end + 1, found = true;
+        if (!found) {
             if (!lines.empty() && !trimmed(lines.back()).empty()) lines.push_back("");
             lines.push_back(std::string("[") + n.section + "]");
             sectionEnds.push_back({n.section, lines.size() - 1});

@@ -118,6 +118,12 @@ TEST(SettingsWrite, OnlyChangedLinesAreRewrittenAndEverythingElseKept) {
              s.bindings[GkDash] = 27;
          },
          "[sound]\nmusic_volume = 5\n\n[keys]\ndash = X\n"},
+        {"two new settings in one new section, the last one", "",
+         [](Settings& s) {
+             s.scale = 2;
+             s.fullscreen = true;
+         },
+         "[window]\nscale = 2\nfullscreen = true\n"},
         {"changed value in place, comments and unknown keys kept",
          "; mine\n[sound]\nreverb = 3\nmusic_volume=2   \neffects_volume = 8\n[other]\nx=y\n",
          [](Settings& s) {
