@@ -164,7 +164,7 @@ const MusicTrack kMusicTracksEnglish[kMusicTrackCount] = {
          "the fights are over in thirty seconds or so and the stages",
          "would barely show, so they became one track.",
          "No clever twists, just a rather noisy piece,",
-         "but cram in any more and the fight ends before you hear it. (lol)",
+         "cram in more and the fight's over before you hear it. (lol)",
      }},
     {"No.07 Applause",
      "./BGM/music06.mp3",

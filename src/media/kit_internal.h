@@ -43,6 +43,8 @@ bool prepareQueuedText();
 // Renders `text` at `size` pixels in `colour` (0xRRGGBB) for the kit's own overlays; null
 // when no font is available. Valid until the next presentFrame.
 const Sprite* overlayTextSprite(const char* text, int size, uint32_t colour);
+// The width in pixels of `text` rendered at `size`; -1 when it cannot be rendered.
+int textWidth(const char* text, int size);
 
 // comforts.cpp: the pause menu, hint, notes, F12 and the player's bindings.
 void initComforts();  // initMedia, after initInput

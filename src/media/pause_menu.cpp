@@ -44,7 +44,7 @@ constexpr Words kJapanese = {
     "Enterを押してから新しいキーを押します",
     "新しいキーを押してください（Escで取り消し）",
     "Esc・P: メニュー　F11: 全画面　F12: 画面写真",
-    "Esc: メニュー　%s: ダッシュ　%s: ジャンプ　%s（扉の前）: 入る",
+    "Esc:メニュー　%s:ダッシュ　%s:ジャンプ　%s:扉に入る",
     "画面写真を保存しました",
 };
 
@@ -63,7 +63,7 @@ constexpr Words kEnglish = {
     "English",
     "Press Enter, then the new key",
     "Press the new key (Esc cancels)",
-    "Esc, P: menu   F11: fullscreen   F12: screenshot",
+    "Esc: menu   F11: fullscreen   F12: screenshot",
     "Esc: menu   %s: dash   %s: jump   %s at a door: enter",
     "Screenshot saved",
 };
@@ -84,9 +84,9 @@ constexpr int kTitleY = 82;
 constexpr int kFirstRowY = 118;
 constexpr int kRowPitch = 26;
 constexpr int kHelpY = 374;
-constexpr int kLabelX = 120;
+constexpr int kLabelX = 124;
 constexpr int kValueX = 390;
-constexpr int kCursorX = 98;
+constexpr int kCursorX = 96;
 
 void addText(Overlay& o, int x, int y, const char* text, uint32_t colour = kTextColour) {
     if (o.textCount == kMaxOverlayTexts) return;

@@ -68,15 +68,15 @@ TEST_F(Loop, EveryTextTheGameShowsInEitherLanguageIsPreparedAtStartUp) {
     TextLines japanese, english;
     for (Language language : {Language::Japanese, Language::English}) {
         fake::reset();
+        resetRunState();
         fake::language = language;
         fake::scriptKeys({{}, {KeyDown}, {}, {KeyEnter}, {}});
         for (int i = 0; i < 8; ++i) {
             fake::pushKeys({KeyDown});
             fake::pushKeys({});
         }
-        const std::set<int> thenToStage4[] = {{KeyC},    {},        {KeyUp},    {},
-                                              {KeyEnter}, {},       {KeyDown},  {},
-                                              {KeyDown}, {},        {KeyDown},  {},
+        const std::set<int> thenToStage4[] = {{KeyC},     {}, {KeyUp},   {}, {KeyEnter}, {},
+                                              {KeyDown},  {}, {KeyDown}, {}, {KeyDown},  {},
                                               {KeyEnter}, {}};
         for (const std::set<int>& keys : thenToStage4) fake::pushKeys(keys);
         EXPECT_EQ(runGame(), 0);
@@ -94,21 +94,22 @@ TEST_F(Loop, EveryTextTheGameShowsInEitherLanguageIsPreparedAtStartUp) {
     for (const std::string& line : japanese.prepared) EXPECT_TRUE(drawn.count(line)) << line;
     EXPECT_GT(japanese.drawn.size(), 60u);
     EXPECT_GT(english.drawn.size(), 60u);
-    // The English tour shows no Japanese text but the cursor and the result lines they share.
+    // The English tour shares with the Japanese one only the cursor, the music room's heading
+    // and the result lines, which are English in both.
+    std::set<std::string> shared;
     for (const std::string& line : english.drawn)
-        if (line.find("■") == std::string::npos)
-            EXPECT_EQ(japanese.drawn.count(line), line.find("Game") != std::string::npos ||
-                                                          line.find("Music Room") != std::string::npos
-                                                      ? 1u
-                                                      : 0u)
-                << line;
+        if (japanese.drawn.count(line)) shared.insert(line.substr(line.find('|') + 1));
+    const std::set<std::string> expected = {"■|000000", "Music Room|000000", "GameOver|ff0000",
+                                            "GameClear|00ff00"};
+    EXPECT_EQ(shared, expected);
 }
 
 TEST_F(Loop, ClosingTheWindowOnTheTitleShutsDownWithExitCodeZero) {
     fake::scriptKeys({{}, {}});
     EXPECT_EQ(runGame(), 0);
     const auto tail = fake::logOf({"playSound", "deleteSound", "shutdownMedia"});
-    const std::vector<std::string> expected = {"playSound music00 3 1", "deleteSound music00 0", "shutdownMedia"};
+    const std::vector<std::string> expected = {"playSound music00 3 1", "deleteSound music00 0",
+                                               "shutdownMedia"};
     EXPECT_EQ(tail, expected);
     EXPECT_EQ(fake::logOf({"presentFrame"}).size(), 3u);  // the outer loop's and two frames
 }
