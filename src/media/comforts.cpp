@@ -1,6 +1,6 @@
-// What the kit offers the player around the game, on SDL: the pause menu opened by Esc, P,
-// Pause or a pad's Back (and by focus loss), the first-run hint, the F12 screenshot and its
-// note, the key bindings, and saving the settings the menu changes.
+// What the kit offers the player around the game: the pause menu opened by Esc, P, Pause or a
+// pad's Back (and by focus loss), the first-run hint, the F12 screenshot and its note, the key
+// bindings, and saving the settings the menu changes. Keys are USB HID usages.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include <string>
 
 #include "media/kit_internal.h"
-#include "media/letterbox.h"
 #include "media/pause_menu.h"
+#include "media/platform.h"
 #include "media/sound_mixer.h"
 
 using namespace kit;
@@ -33,30 +33,19 @@ std::string noteText;
 
 constexpr uint64_t kNoteFrames = 120;  // 2 s at 60 frames per second
 
+// Keys the comforts answer to, by USB HID usage.
+constexpr int kReturn = 40, kEscape = 41, kBackspace = 42, kP = 19, kF12 = 69, kPause = 72,
+              kRight = 79, kLeft = 80, kDown = 81, kUp = 82, kKeypadEnter = 88;
+
 bool live() { return running && !options.headless; }
+
+int largestScale() { return std::clamp(platform::largestScale(), 1, 16); }
 
 void save() {
     if (options.settingsPath.empty()) return;
     std::string error;
     if (!saveSettingsFile(options.settingsPath, options.settingsDocument, saved, error))
         std::fprintf(stderr, "hanemari: warning: settings not saved: %s\n", error.c_str());
-}
-
-int largestScale() {
-    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    return largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
-}
-
-void applyWindow() {
-    if (!window) return;
-    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (full != current.fullscreen) toggleFullscreen();
-    if (!current.fullscreen) {
-        const int scale = current.scale > 0 ? current.scale : largestScale();
-        SDL_SetWindowSize(window, kScreenWidth * scale, kScreenHeight * scale);
-    }
-    markWindowDirty();
 }
 
 void apply(MenuResult result) {
@@ -70,7 +59,7 @@ void apply(MenuResult result) {
         case MenuResult::WindowChanged:
             saved.scale = current.scale;
             saved.fullscreen = current.fullscreen;
-            applyWindow();
+            platform::setWindowMode(current.scale, current.fullscreen);
             save();
             break;
         case MenuResult::SettingsChanged:
@@ -94,7 +83,7 @@ void apply(MenuResult result) {
 void openPauseMenu() {
     // The menu shows the language and window this run has, whatever the file says.
     current.language = language;
-    menu.maxScale = std::max(1, std::min(largestScale(), 16));
+    menu.maxScale = largestScale();
     openMenu(menu);
     markWindowDirty();
 }
@@ -107,23 +96,22 @@ void dismissHint() {
     markWindowDirty();
 }
 
-bool isBound(SDL_Scancode code) {
+bool isBound(int code) {
     for (int key : current.bindings)
         if (key == code) return true;
     return false;
 }
 
 // The menu's meaning of a key; false when the key means nothing there.
-bool menuInputOf(SDL_Scancode code, MenuInput& input) {
-    auto bound = [code](GameKey k) { return current.bindings[k] == int(code); };
-    if (code == SDL_SCANCODE_UP || bound(GkUp)) return input = MenuInput::Up, true;
-    if (code == SDL_SCANCODE_DOWN || bound(GkDown)) return input = MenuInput::Down, true;
-    if (code == SDL_SCANCODE_LEFT || bound(GkLeft)) return input = MenuInput::Left, true;
-    if (code == SDL_SCANCODE_RIGHT || bound(GkRight)) return input = MenuInput::Right, true;
-    if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER || bound(GkConfirm) ||
-        bound(GkJump))
+bool menuInputOf(int code, MenuInput& input) {
+    auto bound = [code](GameKey k) { return current.bindings[k] == code; };
+    if (code == kUp || bound(GkUp)) return input = MenuInput::Up, true;
+    if (code == kDown || bound(GkDown)) return input = MenuInput::Down, true;
+    if (code == kLeft || bound(GkLeft)) return input = MenuInput::Left, true;
+    if (code == kRight || bound(GkRight)) return input = MenuInput::Right, true;
+    if (code == kReturn || code == kKeypadEnter || bound(GkConfirm) || bound(GkJump))
         return input = MenuInput::Confirm, true;
-    if (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_BACKSPACE || bound(GkDash))
+    if (code == kEscape || code == kBackspace || bound(GkDash))
         return input = MenuInput::Back, true;
     return false;
 }
@@ -216,15 +204,14 @@ int kit::binding(int gameKey) { return current.bindings[gameKey]; }
 
 bool kit::menuOpen() { return menu.open; }
 
-bool kit::comfortKey(SDL_Scancode code, bool repeat) {
+bool kit::comfortKey(int code) {
     if (!live()) return false;
     if (menu.open) {
         if (menu.rebinding >= 0) {
-            if (!repeat) apply(menuRebind(menu, current, code, code == SDL_SCANCODE_ESCAPE));
-            markWindowDirty();
+            apply(menuRebind(menu, current, code, code == kEscape));
             return true;
         }
-        if (code == SDL_SCANCODE_PAUSE || (code == SDL_SCANCODE_P && !isBound(code))) {
+        if (code == kPause || (code == kP && !isBound(code))) {
             menu.open = false;
             apply(MenuResult::Close);
             return true;
@@ -233,58 +220,41 @@ bool kit::comfortKey(SDL_Scancode code, bool repeat) {
         if (menuInputOf(code, input)) apply(menuInput(menu, current, input));
         return true;
     }
-    if (repeat) return false;
     dismissHint();
-    if (code == SDL_SCANCODE_F12) {
+    if (code == kF12) {
         takeScreenshot();
         return true;
     }
-    if (!isBound(code) &&
-        (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_PAUSE || code == SDL_SCANCODE_P)) {
+    if (!isBound(code) && (code == kEscape || code == kPause || code == kP)) {
         openPauseMenu();
         return true;
     }
     return false;
 }
 
-bool kit::comfortPadButton(int button) {
-    if (!live()) return false;
+void kit::comfortPadButton(PadButton button) {
+    if (!live()) return;
     if (!menu.open) {
         dismissHint();
-        if (button != SDL_CONTROLLER_BUTTON_BACK) return false;
-        openPauseMenu();
-        return true;
+        if (button == PadButton::Back) openPauseMenu();
+        return;
     }
     MenuInput input;
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            input = MenuInput::Up;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            input = MenuInput::Down;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            input = MenuInput::Left;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            input = MenuInput::Right;
-            break;
-        case SDL_CONTROLLER_BUTTON_A:
-            input = MenuInput::Confirm;
-            break;
-        case SDL_CONTROLLER_BUTTON_B:
-            input = MenuInput::Back;
-            break;
-        case SDL_CONTROLLER_BUTTON_BACK:
-        case SDL_CONTROLLER_BUTTON_START:
+        case PadButton::Up: input = MenuInput::Up; break;
+        case PadButton::Down: input = MenuInput::Down; break;
+        case PadButton::Left: input = MenuInput::Left; break;
+        case PadButton::Right: input = MenuInput::Right; break;
+        case PadButton::A: input = MenuInput::Confirm; break;
+        case PadButton::B: input = MenuInput::Back; break;
+        case PadButton::Back:
+        case PadButton::Start:
             menu.open = false;
             apply(MenuResult::Close);
-            return true;
-        default:
-            return true;
+            return;
+        default: return;
     }
     if (menu.rebinding < 0) apply(menuInput(menu, current, input));
-    return true;
 }
 
 void kit::comfortFocusLost() {

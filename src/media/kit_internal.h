@@ -1,8 +1,6 @@
-// State the kit's SDL parts share (video.cpp, text.cpp, input.cpp). Nothing outside src/media
-// includes this.
+// State the shared kit's parts share (frame.cpp, text.cpp, input.cpp, ...), and the calls
+// through which a platform backend reports events. Nothing outside src/media includes this.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 
@@ -14,10 +12,9 @@
 namespace kit {
 
 extern MediaOptions options;
-extern SDL_Window* window;
-extern bool running;         // initMedia succeeded and shutdownMedia has not run
-extern bool closed;          // the window was closed (or requestClose / demo exhausted)
-extern Uint8 brightness[3];  // setBrightness, already clamped
+extern bool running;           // initMedia succeeded and shutdownMedia has not run
+extern bool closed;            // the window was closed (or requestClose / demo exhausted)
+extern uint8_t brightness[3];  // setBrightness, already clamped
 
 // Adds a draw of `sprite` to the frame being built, at the current brightness. The sprite must
 // stay alive until the next presentFrame (text.cpp keeps lines drawn in this frame).
@@ -27,14 +24,22 @@ uint64_t presentCount();
 // The window must get bars and picture again (exposure, resize, fullscreen): the next present
 // shows them, and loops that wait without presenting call repaintIfDirty.
 void markWindowDirty();
+// initMedia, once the window is open: a black canvas and empty frame lists.
+void startFrames();
+// shutdownMedia: empties the lists and releases the canvas.
+void stopFrames();
 // Shows the last picture again, bars and all, without pacing, if the window was marked.
 void repaintIfDirty();
-// Switches between the window and borderless fullscreen.
-void toggleFullscreen();
+// presentFrame: sleeps until the next 1/60 s deadline (pacing.cpp); initMedia restarts it.
+void paceFrame();
+void restartPacing();
+// initMedia and shutdownMedia (random.cpp): seeds the generator; the seed used.
+void seedRandom(uint64_t seed);
+// shutdownMedia (images.cpp): releases every image.
+void releaseImages();
 
 // text.cpp
-void startFontSearch();  // initMedia, early: finds the face on a thread of its own
-bool initText();         // false (after one warning line) when no Japanese font is available
+bool initText();  // false (after one warning line) when no text can be rendered
 void shutdownText();
 // Renders one line queued by prepareTextLater; false when none is left (presentFrame's spare
 // time before its deadline).
@@ -48,14 +53,15 @@ int textWidth(const char* text, int size);
 
 // comforts.cpp: the pause menu, hint, notes, F12 and the player's bindings.
 void initComforts();  // initMedia, after initInput
-// A key pressed (or repeated): true when the menu, F12 or the menu keys took it, so the game
-// must not see it.
-bool comfortKey(SDL_Scancode code, bool repeat);
-// A pad button pressed: true when the menu took it.
-bool comfortPadButton(int button);
+// A key went down, by USB HID usage: true when the menu, F12 or a menu key took it, so the
+// game must not see it (nor its release).
+bool comfortKey(int usage);
+// The buttons of a game controller the pause menu answers to.
+enum class PadButton : uint8_t { Up, Down, Left, Right, A, B, Back, Start, Other };
+void comfortPadButton(PadButton button);
 void comfortFocusLost();
 bool menuOpen();
-// The scancode bound to a game key (GameKey).
+// The key (USB HID usage) bound to a game key (GameKey).
 int binding(int gameKey);
 // What is laid over the picture in the window now (menu, note or hint); null for nothing.
 const Overlay* currentOverlay();
@@ -65,9 +71,22 @@ void comfortFrame();
 // input.cpp
 void initInput();
 void shutdownInput();
-// Handles one window/input event (pumpMessages and waitAnyKey both feed them here).
-void handleEvent(const SDL_Event& event);
 // Demo recording: the demo written at shutdown.
 void finishRecording(uint64_t seed);
+
+// ---- Events, called by the platform backend as it reads them -----------------------------
+// The scan code the kit's keyboard snapshot gives keys the game never reads.
+constexpr int kOtherKey = 0;
+// A key went down or up: `code` is its DirectInput scan code (one of media.h's Key*) or
+// kOtherKey; `usage` is where the key sits, its USB HID usage (SDL's scancode number), or 0
+// when the platform cannot tell: then the player's bindings and the menu keys do not apply.
+// Auto-repeats are not reported.
+void keyChanged(int code, bool down, int usage = 0);
+// A game controller's button went down.
+void padButtonPressed(PadButton button);
+// The window gained or lost the keyboard.
+void focusChanged(bool focused);
+// The window's close button (or the page going away).
+void closeRequested();
 
 }  // namespace kit
