@@ -241,18 +241,31 @@ void kit::comfortPadButton(PadButton button) {
     }
     MenuInput input;
     switch (button) {
-        case PadButton::Up: input = MenuInput::Up; break;
-        case PadButton::Down: input = MenuInput::Down; break;
-        case PadButton::Left: input = MenuInput::Left; break;
-        case PadButton::Right: input = MenuInput::Right; break;
-        case PadButton::A: input = MenuInput::Confirm; break;
-        case PadButton::B: input = MenuInput::Back; break;
+        case PadButton::Up:
+            input = MenuInput::Up;
+            break;
+        case PadButton::Down:
+            input = MenuInput::Down;
+            break;
+        case PadButton::Left:
+            input = MenuInput::Left;
+            break;
+        case PadButton::Right:
+            input = MenuInput::Right;
+            break;
+        case PadButton::A:
+            input = MenuInput::Confirm;
+            break;
+        case PadButton::B:
+            input = MenuInput::Back;
+            break;
         case PadButton::Back:
         case PadButton::Start:
             menu.open = false;
             apply(MenuResult::Close);
             return;
-        default: return;
+        default:
+            return;
     }
     if (menu.rebinding < 0) apply(menuInput(menu, current, input));
 }

@@ -24,7 +24,8 @@ bool usageDown[kUsages];
 bool usageTaken[kUsages];
 constexpr int kKeypadEnter = 88;  // keypad Enter confirms too
 // The game keys (GameKey order) as the game numbers them.
-constexpr int kGameKeyCodes[kGameKeyCount] = {KeyEnter, KeyZ, KeyC, KeyUp, KeyDown, KeyLeft, KeyRight};
+constexpr int kGameKeyCodes[kGameKeyCount] = {KeyEnter, KeyZ,    KeyC,    KeyUp,
+                                              KeyDown,  KeyLeft, KeyRight};
 bool focused = false;
 bool hadFocus = false;
 

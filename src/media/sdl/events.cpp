@@ -1,7 +1,6 @@
 // The desktop's events on SDL2: keys by position (SDL scancode) as the kit's scan codes, window
 // focus, close and exposure, F11 / Alt+Enter, and game controllers merged into the keys.
 #include <SDL.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,15 +60,24 @@ void removePad(SDL_JoystickID id) {
 
 kit::PadButton padButtonOf(int button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return kit::PadButton::Up;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return kit::PadButton::Down;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return kit::PadButton::Left;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return kit::PadButton::Right;
-        case SDL_CONTROLLER_BUTTON_A: return kit::PadButton::A;
-        case SDL_CONTROLLER_BUTTON_B: return kit::PadButton::B;
-        case SDL_CONTROLLER_BUTTON_BACK: return kit::PadButton::Back;
-        case SDL_CONTROLLER_BUTTON_START: return kit::PadButton::Start;
-        default: return kit::PadButton::Other;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return kit::PadButton::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return kit::PadButton::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return kit::PadButton::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return kit::PadButton::Right;
+        case SDL_CONTROLLER_BUTTON_A:
+            return kit::PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return kit::PadButton::B;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return kit::PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return kit::PadButton::Start;
+        default:
+            return kit::PadButton::Other;
     }
 }
 
@@ -179,6 +187,8 @@ void platform::mergePads(uint8_t keys[256]) {
         if (button(SDL_CONTROLLER_BUTTON_START)) keys[KeyEnter] = 1;
     }
 }
+
+int sdl::openPadCount() { return int(pads.size()); }
 
 bool platform::anyPadButton() {
     for (SDL_GameController* pad : pads)

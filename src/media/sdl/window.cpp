@@ -268,7 +268,8 @@ int platform::largestScale() {
 void platform::setWindowMode(int scale, bool fullscreen) {
     if (!window || headless) return;
     const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (full != fullscreen) SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (full != fullscreen)
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!fullscreen) {
         const int s = scale > 0 ? scale : largestScale();
         SDL_SetWindowSize(window, kScreenWidth * s, kScreenHeight * s);
