@@ -2,7 +2,6 @@
 // pad's Back (and by focus loss), the first-run hint, the F12 screenshot and its note, the key
 // bindings, and saving the settings the menu changes. Keys are USB HID usages.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,14 +142,6 @@ std::string picturesFolder() {
     }
     if (dir.empty()) dir = homeDir + "/Pictures";
     return dir + "/hanemari";
-}
-
-bool makeFolders(const std::string& dir) {
-    struct stat st;
-    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    const size_t slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(dir.substr(0, slash))) return false;
-    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 void takeScreenshot() {

@@ -298,15 +298,6 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-bool makeFolders(const std::string& dir) {
-    if (dir.empty()) return true;
-    struct stat st;
-    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
-    size_t slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(dir.substr(0, slash))) return false;
-    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
 }  // namespace
 
 void parseSettings(const std::string& text, Settings& settings, SettingsDocument& document,
@@ -388,6 +379,15 @@ std::string formatSettings(const SettingsDocument& document, const Settings& set
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
     return text;
+}
+
+bool makeFolders(const std::string& dir) {
+    if (dir.empty()) return true;
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
+    size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeFolders(dir.substr(0, slash))) return false;
+    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 std::string defaultSettingsPath() {

@@ -61,6 +61,9 @@ bool loadSettingsFile(const std::string& path, Settings& settings, SettingsDocum
 bool saveSettingsFile(const std::string& path, const SettingsDocument& document,
                       const Settings& settings, std::string& error);
 
+// Makes the folder `dir` and any missing folders above it; false with errno set.
+bool makeFolders(const std::string& dir);
+
 // The name a binding is written with ("Z", "Return", "Keypad Enter"); a number for a key
 // without a name.
 std::string keyName(int scancode);
