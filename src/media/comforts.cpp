@@ -166,11 +166,11 @@ void takeScreenshot() {
     if (claimed && writeScreenshot(path.c_str())) {
         std::printf("hanemari: screenshot saved: %s\n", path.c_str());
         std::fflush(stdout);
-        noteText = screenshotNoteText(language);
+        noteText = screenshotNoteText(language, true);
     } else {
         if (claimed) unlink(path.c_str());
         std::fprintf(stderr, "hanemari: warning: cannot save a screenshot in '%s'\n", dir.c_str());
-        noteText = "F12: screenshot failed";
+        noteText = screenshotNoteText(language, false);
     }
     noteUntil = presentCount() + kNoteFrames;
     markWindowDirty();
@@ -187,6 +187,13 @@ void kit::initComforts() {
     noteUntil = 0;
     hintShown = options.showHint && live();
     setMixVolumes(current.musicVolume, current.effectsVolume);
+    // The menu's and notes' lines, rendered in the spare time of the first frames.
+    if (live())
+        for (Language l : {Language::Japanese, Language::English}) {
+            int count = 0;
+            const char* const* texts = overlayTexts(l, count);
+            for (int i = 0; i < count; ++i) prepareTextLater(kOverlayTextSize, texts[i], 0);
+        }
 }
 
 Language textLanguage() { return language; }

@@ -26,6 +26,7 @@ struct Words {
     const char* menuKeys;
     const char* hintFormat;  // printf: menu, dash, jump, up key names
     const char* screenshot;
+    const char* screenshotFailed;
 };
 
 constexpr Words kJapanese = {
@@ -46,6 +47,7 @@ constexpr Words kJapanese = {
     "Esc・P: メニュー　F11: 全画面　F12: 画面写真",
     "Esc:メニュー　%s:ダッシュ　%s:ジャンプ　%s:扉に入る",
     "画面写真を保存しました",
+    "画面写真を保存できませんでした",
 };
 
 constexpr Words kEnglish = {
@@ -66,6 +68,7 @@ constexpr Words kEnglish = {
     "Esc: menu   F11: fullscreen   F12: screenshot",
     "Esc: menu   %s: dash   %s: jump   %s at a door: enter",
     "Screenshot saved",
+    "The screenshot could not be saved",
 };
 
 const Words& words(Language language) {
@@ -293,14 +296,16 @@ const char* const* overlayTexts(Language language, int& count) {
     count = 0;
     for (const char* t :
          {w.paused, w.controls, w.defaults, w.back, w.on, w.off, w.autoScale, w.languageName,
-          w.controlsHelp, w.pressKey, w.menuKeys, w.screenshot, "■", "…"})
+          w.controlsHelp, w.pressKey, w.menuKeys, w.screenshot, w.screenshotFailed, "■", "…"})
         list[count++] = t;
     for (const char* t : w.rows) list[count++] = t;
     for (const char* t : w.keys) list[count++] = t;
     return list;
 }
 
-const char* screenshotNoteText(Language language) { return words(language).screenshot; }
+const char* screenshotNoteText(Language language, bool saved) {
+    return saved ? words(language).screenshot : words(language).screenshotFailed;
+}
 
 void paintOverlay(uint32_t* pixels, const Overlay& o) {
     if (o.dim)

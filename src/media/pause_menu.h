@@ -85,9 +85,11 @@ void menuOverlay(const PauseMenu& menu, const Settings& settings, Language langu
 void hintOverlay(const Settings& settings, Language language, Overlay& overlay);
 // A one-line note at the top (a screenshot saved).
 void noteOverlay(const char* text, Overlay& overlay);
-// Texts the kit shows, in one language, for rendering ahead: `count` set to how many.
+// The fixed texts the kit shows in one language (values and key names aside), for rendering
+// ahead: `count` is set to how many.
 const char* const* overlayTexts(Language language, int& count);
-const char* screenshotNoteText(Language language);
+// The note after F12: saved, or not.
+const char* screenshotNoteText(Language language, bool saved);
 
 // Dims `pixels` (a 640 x 480 canvas) and fills the panels; texts are the caller's to draw.
 void paintOverlay(uint32_t* pixels, const Overlay& overlay);

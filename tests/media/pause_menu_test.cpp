@@ -237,3 +237,33 @@ TEST(PauseMenu, PaintingDimsThePictureAndFillsThePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines rendered ahead hold every fixed line the menu, hint and notes show.
+TEST(PauseMenu, EveryFixedLineShownIsAmongTheLinesRenderedAhead) {
+    for (Language language : {Language::Japanese, Language::English}) {
+        int count = 0;
+        const char* const* list = overlayTexts(language, count);
+        const std::vector<std::string> ahead(list, list + count);
+        PauseMenu menu;
+        openMenu(menu);
+        Overlay o;
+        for (MenuPage page : {MenuPage::Main, MenuPage::Controls}) {
+            for (int rebinding : {-1, 0}) {
+                menu.page = page;
+                menu.rebinding = page == MenuPage::Controls ? rebinding : -1;
+                menuOverlay(menu, Settings{}, language, o);
+                for (int i = 0; i < o.textCount; ++i) {
+                    const std::string text = o.texts[i].text;
+                    const bool madeUp = o.texts[i].text == o.buffer[i];  // values, key names
+                    EXPECT_TRUE(madeUp || has(ahead, text)) << text;
+                }
+            }
+        }
+        for (bool saved : {true, false})
+            EXPECT_TRUE(has(ahead, screenshotNoteText(language, saved)));
+    }
+}
+
+}  // namespace
