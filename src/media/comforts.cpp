@@ -155,7 +155,12 @@ void takeScreenshot() {
     bool claimed = makeFolders(dir);
     // A name of its own: the first of NAME.png, NAME-2.png, ... that does not exist yet.
     for (int n = 1; claimed && n < 1000; ++n) {
-        path = dir + "/hanemari_" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+        char name[64];
+        if (n == 1)
+            std::snprintf(name, sizeof name, "/hanemari_%s.png", stamp);
+        else
+            std::snprintf(name, sizeof name, "/hanemari_%s-%d.png", stamp, n);
+        path = dir + name;
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd >= 0) {
             close(fd);
