@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=${1:-$root/build/fuzz-decoders}
-jobs=${HANEMARI_JOBS:-2}
+jobs=${HANEMARI_JOBS:-$(nproc)}
 
 # Source packages of the libraries the game links; fetched (or found cached) by Debian's apt.
 packages=(zlib libpng1.6 libjpeg-turbo mpg123)
@@ -53,6 +53,7 @@ step make -j"$jobs" CFLAGS="$(made_cflags)" libz.a
 step make install
 
 copy libpng1.6 "${sources[1]}"
+# Its probe for zlib links the instrumented libz.a, which needs the sanitizers' run times.
 step ./configure --disable-shared --enable-static --prefix="$prefix" \
   CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib -fsanitize=address,undefined"
 step make -j"$jobs" CFLAGS="$(made_cflags)" libpng16.la
