@@ -101,6 +101,8 @@ int loadSound(const char* path, int, int) {
     }
     auto sound = std::make_unique<Sound>();
     sound->path = path;
+    // The game keeps its music in BGM/ and its effects in SE/.
+    sound->music = std::strstr(path, "BGM/") != nullptr;
     if (kind == FileKind::Wav) {
         if (!platform::decodeWavFile(path, kMixRate, sound->pcm)) {
             warnAssetFailure("sound", path, "not a WAV sound it can read");

@@ -130,18 +130,17 @@ bool platform::openWindow(const MediaOptions& options) {
             return fail("cannot create the window"), false;
         return true;
     }
-    int scale = options.scale;
+    int scale = options.scale > 0 ? options.scale : largestScale();
+    // A scale asked for is only cut down when the window could not fit the desktop at all (the
+    // default leaves room for the window manager's frame).
     SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
-    // The default leaves room for the title bar and frame the window manager adds (pixels); a
-    // scale asked for is only cut down when the window could not fit the desktop at all.
-    if (scale <= 0)
-        scale = largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
     const int fits = largestWholeScale(usable.w, usable.h, kScreenWidth, kScreenHeight);
     if (scale > fits) {
-        std::fprintf(stderr,
-                     "hanemari: warning: --scale %d does not fit the %d x %d desktop; using %d\n",
-                     scale, usable.w, usable.h, fits);
+        std::fprintf(
+            stderr,
+            "hanemari: warning: a window of scale %d does not fit the %d x %d desktop; using %d\n",
+            scale, usable.w, usable.h, fits);
         scale = fits;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -269,6 +268,24 @@ void platform::toggleFullscreen() {
     if (!window || headless) return;
     bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+int platform::largestScale() {
+    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    // Room for the title bar and frame the window manager adds (pixels).
+    return largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
+}
+
+void platform::setWindowMode(int scale, bool fullscreen) {
+    if (!window || headless) return;
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (full != fullscreen)
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen) {
+        const int s = scale > 0 ? scale : largestScale();
+        SDL_SetWindowSize(window, kScreenWidth * s, kScreenHeight * s);
+    }
 }
 
 bool platform::hasFocus() {
