@@ -108,6 +108,7 @@ std::string sameFileProblem(const Options& opts) {
         paths.push_back({opts.timedemo ? "--timedemo" : "--replay", opts.replayPath});
     if (!opts.recordPath.empty()) paths.push_back({"--record", opts.recordPath});
     if (!opts.tracePath.empty()) paths.push_back({"--trace", opts.tracePath});
+    if (!opts.settingsPath.empty()) paths.push_back({"--settings", opts.settingsPath});
     for (const ScreenshotRequest& shot : opts.screenshots)
         paths.push_back({"--screenshot", shot.path});
     for (size_t i = 0; i < paths.size(); ++i)

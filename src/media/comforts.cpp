@@ -1,9 +1,6 @@
 // What the kit offers the player around the game: the pause menu opened by Esc, P, Pause or a
 // pad's Back (and by focus loss), the first-run hint, the F12 screenshot and its note, the key
 // bindings, and saving the settings the menu changes. Keys are USB HID usages.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -152,28 +149,25 @@ void takeScreenshot() {
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
     std::string path;
-    bool claimed = makeFolders(dir);
+    bool written = false;
+    const bool folder = makeFolders(dir);
     // A name of its own: the first of NAME.png, NAME-2.png, ... that does not exist yet.
-    for (int n = 1; claimed && n < 1000; ++n) {
+    for (int n = 1; folder && !written && n < 1000; ++n) {
         char name[64];
         if (n == 1)
             std::snprintf(name, sizeof name, "/hanemari_%s.png", stamp);
         else
             std::snprintf(name, sizeof name, "/hanemari_%s-%d.png", stamp, n);
         path = dir + name;
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd >= 0) {
-            close(fd);
-            break;
-        }
-        if (errno != EEXIST) claimed = false;
+        errno = 0;
+        written = writeNewScreenshot(path.c_str());
+        if (!written && errno != EEXIST) break;
     }
-    if (claimed && writeScreenshot(path.c_str())) {
+    if (written) {
         std::printf("hanemari: screenshot saved: %s\n", path.c_str());
         std::fflush(stdout);
         noteText = screenshotNoteText(language, true);
     } else {
-        if (claimed) unlink(path.c_str());
         std::fprintf(stderr, "hanemari: warning: cannot save a screenshot in '%s'\n", dir.c_str());
         noteText = screenshotNoteText(language, false);
     }

@@ -203,7 +203,9 @@ int presentFrame() {
     return 0;
 }
 
-bool writeScreenshot(const char* path) {
+namespace {
+
+bool writeCanvasPng(const char* path, bool onlyNew) {
     if (!running || !path) return false;
     syncCanvas();
     std::vector<uint8_t> rgba(size_t(kScreenWidth) * kScreenHeight * 4);
@@ -214,5 +216,11 @@ bool writeScreenshot(const char* path) {
         rgba[i * 4 + 2] = uint8_t(p);
         rgba[i * 4 + 3] = 255;
     }
-    return writePngRgb(path, rgba.data(), kScreenWidth, kScreenHeight);
+    return writePngRgb(path, rgba.data(), kScreenWidth, kScreenHeight, onlyNew);
 }
+
+}  // namespace
+
+bool writeScreenshot(const char* path) { return writeCanvasPng(path, false); }
+
+bool kit::writeNewScreenshot(const char* path) { return writeCanvasPng(path, true); }

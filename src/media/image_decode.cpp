@@ -296,14 +296,14 @@ bool loadImageFile(const char* path, size_t maxPixelBytes, RgbaImage& out, std::
     return decodeImageWithin(bytes.data(), bytes.size(), maxPixelBytes, out, why);
 }
 
-bool writePngRgb(const char* path, const uint8_t* rgba, int width, int height) {
+bool writePngRgb(const char* path, const uint8_t* rgba, int width, int height, bool onlyNew) {
     if (width <= 0 || height <= 0) return false;
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
     for (size_t i = 0, n = size_t(width) * height; i < n; ++i)
         std::memcpy(&rgb[i * 3], rgba + i * 4, 3);
     OutputFile out;
     std::string why;
-    if (!openOutput(path, out, why)) return false;
+    if (!(onlyNew ? openNewOutput(path, out, why) : openOutput(path, out, why))) return false;
     std::FILE* file = outputStream(out);
     errno = 0;
     if (!file || !writePngRaw(file, rgb.data(), width, height)) {

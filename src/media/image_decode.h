@@ -41,5 +41,6 @@ bool loadImageFile(const char* path, size_t maxPixelBytes, RgbaImage& out, std::
 
 // Writes `rgba` (width * height * 4 bytes) as an 8-bit RGB PNG (alpha dropped: a screen has none),
 // through a temporary file renamed into place. false with errno set; what was at `path` before
-// is then left as it was.
-bool writePngRgb(const char* path, const uint8_t* rgba, int width, int height);
+// is then left as it was. With `onlyNew` a file at `path` is never replaced: false with EEXIST.
+bool writePngRgb(const char* path, const uint8_t* rgba, int width, int height,
+                 bool onlyNew = false);

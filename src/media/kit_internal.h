@@ -37,6 +37,9 @@ void restartPacing();
 void seedRandom(uint64_t seed);
 // shutdownMedia (images.cpp): releases every image.
 void releaseImages();
+// F12 (frame.cpp): writeScreenshot for a file that must not exist yet; false with errno EEXIST
+// when one does, or appears there while the picture is written.
+bool writeNewScreenshot(const char* path);
 
 // text.cpp
 bool initText();  // false (after one warning line) when no text can be rendered

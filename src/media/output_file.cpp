@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,7 @@ struct TempSlot {
     volatile sig_atomic_t state;  // 0 free, 1 remove at a signal, 2 kept (the recording)
     char path[PATH_MAX];
 };
-constexpr int kSlots = 16;  // record, trace, frame stats and one screenshot at a time
+constexpr int kSlots = 16;  // record, trace, frame stats, settings and one screenshot at a time
 TempSlot slots[kSlots];
 
 int registerTemp(const std::string& path) {
@@ -71,6 +72,23 @@ bool fail(std::string& why, int error) {
     why = std::strerror(error);
     errno = error;
     return false;
+}
+
+// Moves the finished temporary file to its target; false with errno set. A new file never
+// replaces one that appeared at the target meanwhile.
+bool moveIntoPlace(const OutputFile& file) {
+    if (!file.onlyNew) return rename(file.temp.c_str(), file.target.c_str()) == 0;
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, file.temp.c_str(), AT_FDCWD, file.target.c_str(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+    // A file system without that rename: a hard link is refused just as well when the name is
+    // taken, and the temporary name is then dropped.
+    if (link(file.temp.c_str(), file.target.c_str()) != 0) return false;
+    unlink(file.temp.c_str());
+    return true;
 }
 
 }  // namespace
@@ -130,6 +148,21 @@ bool openOutput(const std::string& path, OutputFile& out, std::string& why) {
     return true;
 }
 
+bool openNewOutput(const std::string& path, OutputFile& out, std::string& why) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) {
+        out = OutputFile{};
+        return fail(why, EEXIST);
+    }
+    if (!openOutput(path, out, why)) return false;
+    if (out.temp.empty()) {  // something special appeared there since: it is not ours to write
+        abandonOutput(out);
+        return fail(why, EEXIST);
+    }
+    out.onlyNew = true;
+    return true;
+}
+
 std::FILE* outputStream(OutputFile& file) {
     if (!file.stream && file.fd >= 0) file.stream = fdopen(file.fd, "wb");
     return file.stream;
@@ -173,8 +206,7 @@ bool commitOutput(OutputFile& file, std::string& why) {
     if (!error && closed != 0) error = errno;
     file.stream = nullptr;
     file.fd = -1;
-    if (!error && !file.temp.empty() && rename(file.temp.c_str(), file.target.c_str()) != 0)
-        error = errno;
+    if (!error && !file.temp.empty() && !moveIntoPlace(file)) error = errno;
     if (error && !file.temp.empty()) unlink(file.temp.c_str());
     releaseSlot(file);
     file.temp.clear();

@@ -15,12 +15,16 @@ struct OutputFile {
     std::string temp;             // empty when written in place
     int slot = -1;                // entry in the list of temporaries removed at a signal
     int error = 0;                // errno of the first write that failed
+    bool onlyNew = false;         // openNewOutput: the commit never replaces a file at target
 };
 
 // Creates the temporary file (O_EXCL, named .NAME.PID.tmp beside the target, with the old
 // file's permission bits) or opens a special file in place. A FIFO with no reader is refused
 // at once instead of blocking. false with `why` (strerror or the reason) on failure.
 bool openOutput(const std::string& path, OutputFile& out, std::string& why);
+// As openOutput, for a file that must not exist yet: false with errno EEXIST when anything
+// stands at `path`, and commitOutput fails the same way when a file appears there meanwhile.
+bool openNewOutput(const std::string& path, OutputFile& out, std::string& why);
 // Buffered writing over the file; null when stdio cannot take the descriptor.
 std::FILE* outputStream(OutputFile& file);
 // Writes all of `data` straight to the file (retrying short writes); false with errno set.

@@ -1,6 +1,6 @@
-// The settings file: parsed by libinih line by line (a reader that counts lines, so each
-// warning can name its line), written back by editing only the lines of changed settings, and
-// saved through a temporary file, fsync and rename.
+// The settings file: read within a size limit, parsed by libinih line by line (a reader that
+// counts lines, so each warning can name its line), written back by editing only the lines of
+// changed settings, and saved as every output is (output_file.h).
 #include "media/settings.h"
 
 #include <fcntl.h>
@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "media/input_file.h"
+#include "media/output_file.h"
 
 namespace {
 
@@ -87,6 +90,8 @@ constexpr KeyNameEntry kKeyNames[] = {
     {230, "Right Alt"},
 };
 constexpr int kMaxScancode = 511;
+// A settings file is a few hundred bytes; anything past 64 KiB is not one.
+constexpr uint64_t kMaxSettingsBytes = 65536;
 constexpr int kMaxScale = 16;
 
 constexpr const char* kGameKeyNames[kGameKeyCount] = {"confirm", "dash", "jump", "up",
@@ -287,17 +292,6 @@ int fieldOfLine(std::string_view line, const std::string& section) {
     return findField(section, trimmed(line.substr(0, eq)));
 }
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 void parseSettings(const std::string& text, Settings& settings, SettingsDocument& document,
@@ -399,21 +393,17 @@ std::string defaultSettingsPath() {
 }
 
 bool loadSettingsFile(const std::string& path, Settings& settings, SettingsDocument& document) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    errno = 0;
+    if (!readRegularFile(path.c_str(), kMaxSettingsBytes, bytes, why)) {
         if (errno != ENOENT)
             std::fprintf(stderr, "hanemari: warning: cannot read '%s': %s; defaults apply\n",
-                         path.c_str(), std::strerror(errno));
+                         path.c_str(), why.c_str());
         return false;
     }
-    std::string text;
-    char buf[4096];
-    size_t n;
-    // A settings file is a few hundred bytes; anything past 64 KiB is not one.
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 65536) text.append(buf, n);
-    std::fclose(f);
     std::vector<SettingsWarning> warnings;
-    parseSettings(text, settings, document, warnings);
+    parseSettings(std::string(bytes.begin(), bytes.end()), settings, document, warnings);
     for (const SettingsWarning& w : warnings)
         std::fprintf(stderr, "hanemari: warning: %s:%d: %s\n", path.c_str(), w.line,
                      w.message.c_str());
@@ -426,22 +416,14 @@ bool saveSettingsFile(const std::string& path, const SettingsDocument& document,
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
     if (!makeFolders(dir))
         return error = "cannot make '" + dir + "': " + std::strerror(errno), false;
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return error = "cannot write in '" + dir + "': " + std::strerror(errno), false;
-    fchmod(fd, 0644);
+    OutputFile out;
+    std::string why;
+    if (!openOutput(path, out, why)) return error = "cannot write in '" + dir + "': " + why, false;
     const std::string text = formatSettings(document, settings);
-    bool ok = writeAll(fd, text) && fsync(fd) == 0;
-    int writeErrno = errno;
-    if (close(fd) != 0 && ok) ok = false, writeErrno = errno;
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false, writeErrno = errno;
-    if (!ok) {
-        unlink(temp.c_str());
-        error = "cannot write '" + path + "': " + std::strerror(writeErrno);
-        return false;
-    }
+    writeOutputBytes(out, text.data(), text.size());
+    if (!commitOutput(out, why)) return error = "cannot write '" + path + "': " + why, false;
     // The rename itself reaches the disk with the folder.
-    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
         close(dirFd);

@@ -132,6 +132,46 @@ TEST_F(Files, SpecialFilesAreWrittenInPlaceOrRefusedAndNeverReplaced) {
     EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "folder"}));
 }
 
+TEST_F(Files, ANewOutputNeverReplacesWhatStandsAtItsPath) {
+    const std::string exists = std::strerror(EEXIST);
+    const struct {
+        const char* name;
+        const char* before;  // the path's text when opened; "->" for a link to a missing file
+        const char* during;  // a file written there before the commit
+        const char* openWhy;
+        const char* commitWhy;
+        const char* after;  // the path's text at the end
+    } cases[] = {
+        {"a free name", nullptr, nullptr, "", "", "new"},
+        {"a file there", "old", nullptr, exists.c_str(), "", "old"},
+        {"a dangling link there", "->", nullptr, exists.c_str(), "", ""},
+        {"a file appears while written", nullptr, "theirs", "", exists.c_str(), "theirs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        if (c.before && std::string(c.before) == "->")
+            fs::create_symlink(dir / "absent.png", dir / "shot.png");
+        else if (c.before)
+            write("shot.png", c.before);
+        OutputFile out;
+        std::string why;
+        const bool opened = openNewOutput(path("shot.png"), out, why);
+        EXPECT_EQ(why, c.openWhy);
+        EXPECT_EQ(opened, c.openWhy[0] == 0);
+        if (opened) {
+            EXPECT_TRUE(writeOutputText(out, "new", 3));
+            if (c.during) write("shot.png", c.during);
+            EXPECT_EQ(commitOutput(out, why), c.commitWhy[0] == 0);
+            EXPECT_EQ(why, c.commitWhy);
+        }
+        EXPECT_EQ(read("shot.png"), c.after);
+        EXPECT_EQ(names(), std::vector<std::string>{"shot.png"}) << "no temporary file is left";
+        EXPECT_FALSE(fs::exists(dir / "absent.png")) << "a link is not followed to make a file";
+    }
+}
+
 TEST_F(Files, OnlyRegularFilesWithinTheLimitAreRead) {
     write("small", "12345");
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);

@@ -129,6 +129,7 @@ ln -s keep.demo row/alias.demo
 for args in "--replay row/keep.demo --trace row/keep.demo" \
   "--replay row/keep.demo --screenshot 0:row/keep.demo" \
   "--frames 3 --record row/keep.demo --trace row/alias.demo" \
+  "--frames 3 --record row/alias.demo --settings row/keep.demo" \
   "--frames 3 --screenshot 1:row/s.png --screenshot 2:row/./s.png"; do
   headless $args
   check "one file twice: $args" 2 "are the same file" 'same row/keep.demo old.demo && [ ! -e row/s.png ]'

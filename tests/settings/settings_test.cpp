@@ -1,6 +1,6 @@
 // The settings file: what each kind of file reads as, with which warnings, and what is
-// written back (changed lines only, unknown keys kept), including folders that cannot be
-// written and a disk that fills up.
+// written back (changed lines only, unknown keys kept), including files that are not read,
+// folders that cannot be written and a disk that fills up.
 #include "media/settings.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +285,33 @@ TEST_F(SettingsFile, WarningsNameTheFileAndLine) {
     EXPECT_EQ(err, "hanemari: warning: " + path.string() +
                        ":2: music_volume: a volume is a whole number from 0 to 10\n");
     EXPECT_EQ(s.effectsVolume, 2);
+}
+
+TEST_F(SettingsFile, OnlyAPlainFileOfAFewKilobytesIsReadAndTheRestSaySo) {
+    ASSERT_EQ(mkfifo((dir / "fifo.ini").c_str(), 0600), 0);  // with no writer: must not block
+    fs::create_directory(dir / "folder.ini");
+    std::ofstream(dir / "big.ini") << "[sound]\nmusic_volume = 3\n" << std::string(70000, ';');
+    const struct {
+        const char* name;
+        std::string err;  // standard error, after "hanemari: warning: cannot read 'PATH': "
+    } cases[] = {
+        {"missing.ini", ""},
+        {"fifo.ini", "not a regular file (a FIFO); defaults apply\n"},
+        {"folder.ini", "not a regular file (a directory); defaults apply\n"},
+        {"big.ini", "70025 bytes, more than the limit of 65536 bytes; defaults apply\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / c.name).string();
+        Settings s;
+        SettingsDocument doc;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(loadSettingsFile(path, s, doc));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err,
+                  c.err.empty() ? "" : "hanemari: warning: cannot read '" + path + "': " + c.err);
+        EXPECT_EQ(s, Settings{});
+    }
 }
 
 TEST(SettingsPath, FollowsXdgConfigHomeElseHome) {
