@@ -75,7 +75,16 @@ Options usageError(std::string message) {
     return o;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// Appended piece by piece: at -O2 GCC 12 reports a false -Wrestrict overlap for
+// `"'" + std::string(s) + "'"` (GCC bug 105329).
+std::string quoted(std::string_view s) {
+    std::string q;
+    q.reserve(s.size() + 2);
+    q += '\'';
+    q += s;
+    q += '\'';
+    return q;
+}
 
 }  // namespace
 
