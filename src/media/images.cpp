@@ -6,6 +6,7 @@
 
 #include "media/image_decode.h"
 #include "media/kit_internal.h"
+#include "media/platform.h"
 #include "media/trace_events.h"
 
 using namespace kit;
@@ -27,7 +28,10 @@ int loadImage(const char* path, int) {
     if (!running || !path) return -1;
     std::vector<uint8_t> bytes;
     RgbaImage image;
-    if (!readFileBytes(path, bytes) || !decodeImage(bytes.data(), bytes.size(), image)) return -1;
+    if (!readFileBytes(path, bytes) || !decodeImage(bytes.data(), bytes.size(), image)) {
+        platform::noteLoadFailure(path);
+        return -1;
+    }
     const size_t count = size_t(image.width) * size_t(image.height);
     std::vector<uint32_t> argb(count);
     for (size_t i = 0; i < count; ++i) {

@@ -82,19 +82,23 @@ int loadSound(const char* path, int, int) {
     if (traceEventsOn) addTraceEvent("[\"loadSound\"," + jsonString(path ? path : "") + "]");
     freeReleasedSounds();
     if (!path) return -1;
+    auto fail = [path]() {
+        platform::noteLoadFailure(path);
+        return -1;
+    };
     FileKind kind = probeFileKind(path);
-    if (kind == FileKind::Missing) return -1;
+    if (kind == FileKind::Missing) return fail();
     auto sound = std::make_unique<Sound>();
     sound->path = path;
     if (kind == FileKind::Wav) {
-        if (!platform::decodeWavFile(path, kMixRate, sound->pcm)) return -1;
+        if (!platform::decodeWavFile(path, kMixRate, sound->pcm)) return fail();
     } else {
-        if (!mp3DecoderReady) return -1;
+        if (!mp3DecoderReady) return fail();
         // The first frame decides: a file whose start decodes is a sound, whatever comes later,
         // so every run of the game gets the same handle for it. Undecodable frames further in
         // are skipped by the decoder as it plays.
         sound->spare[0] = openDecoder(path, true);
-        if (!sound->spare[0]) return -1;
+        if (!sound->spare[0]) return fail();
         sound->streamed = true;
     }
     while (sounds.count(nextHandle)) nextHandle = nextHandle == INT_MAX ? 1 : nextHandle + 1;

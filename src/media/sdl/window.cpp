@@ -267,3 +267,7 @@ void platform::toggleFullscreen() {
 bool platform::hasFocus() {
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS);
 }
+
+// A desktop player who wants to know runs the game from a terminal; the game itself goes on
+// without the file, as it always has, and says nothing.
+void platform::noteLoadFailure(const char*) {}
