@@ -1,7 +1,8 @@
 // The page's side of the browser build: loads the game's data into its file system with a
 // loading bar, starts main with arguments from the URL (?replay=NAME&trace=1&headless=1&
-// shots=N,N&seed=N for tests), scales the picture, handles fullscreen, and starts the sound at
-// the player's first key or click, as browsers require.
+// shots=N,N&seed=N&frames=N, or ?timedemo=NAME, for tests and benchmarks), scales the
+// picture, handles fullscreen, and starts the sound at the player's first key or click, as
+// browsers require.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -59,23 +60,25 @@
   if (params.get('mute') === '1') args.push('--mute');
   if (params.get('seed')) args.push('--seed', params.get('seed'));
   if (params.get('replay')) args.push('--replay', '/run/replay.demo');
+  if (params.get('timedemo')) args.push('--timedemo', '/run/replay.demo');
   if (params.get('trace') === '1') args.push('--trace', '/run/trace.jsonl');
   const shots = (params.get('shots') || '').split(',').filter((s) => /^\d+$/.test(s));
   for (const n of shots) args.push('--screenshot', n + ':/run/shot-' + n + '.png');
   if (params.get('frames')) args.push('--frames', params.get('frames'));
 
-  const navigationStart = performance.now();
+  // The first picture is start-up's black one; the title is the second shown.
+  let uploads = 0;
   window.Module = {
     canvas: canvas,
     arguments: args,
-    print: (text) => console.log(text),
+    print: (text) => { console.log(text); if (text.startsWith('timedemo:')) result.timedemo = text; },
     printErr: (text) => console.warn(text),
     hmToggleFullscreen: toggleFullscreen,
     hmHoldAudio: (hold) => { held = hold; const a = Module.hmAudio;
       if (a && hold) a.context.suspend().catch(() => {}); else resumeAudio(); },
     hmAudioOpened: () => resumeAudio(),
     hmFramePresented: () => {
-      if (result.firstFrameMs === null) result.firstFrameMs = performance.now() - navigationStart;
+      if (++uploads === 2) result.firstFrameMs = performance.now();  // since navigation
     },
     onExit: (code) => finish(code),
     onRuntimeInitialized: () => start(),
@@ -114,8 +117,9 @@
       loaded += f.size;
       bar.style.width = (100 * loaded / total) + '%';
     }));
-    if (params.get('replay')) {
-      const response = await fetch('demos/' + encodeURIComponent(params.get('replay')) + '.demo');
+    const demo = params.get('replay') || params.get('timedemo');
+    if (demo) {
+      const response = await fetch('demos/' + encodeURIComponent(demo) + '.demo');
       files['/run/replay.demo'] = response.ok ? new Uint8Array(await response.arrayBuffer())
                                               : new Uint8Array();
     }

@@ -111,7 +111,7 @@ if (only.has('traces')) await withServer({}, async (base) => {
 // Frames chosen to show every kind of picture: title and menus (text), the music room (its
 // JPEG background and the most text), stages, the boss's arena with its fade, a result screen.
 const shots = { menus: [12, 40], music_room: [30, 120], stage1_door: [200], stage3_door: [150],
-  boss_won: [1500], stage2_lost: [400] };
+  boss_won: [1150, 1395], stage2_lost: [400, 1795] };
 if (opts.game && only.has('shots')) await withServer({}, async (base) => {
   for (const [name, frames] of Object.entries(shots)) {
     if (!demos.includes(name)) continue;
