@@ -47,10 +47,15 @@
   let gestured = false, held = false;
   function resumeAudio() {
     const audio = Module.hmAudio;
-    if (audio && gestured && !held && audio.context.state !== 'running')
-      audio.context.resume().catch(() => {});
+    if (!audio) return;
+    if (!gestured || held) audio.context.suspend().catch(() => {});
+    else if (audio.context.state !== 'running') audio.context.resume().catch(() => {});
   }
-  function gesture() { gestured = true; resumeAudio(); }
+  function gesture() {
+    gestured = true;
+    Module.hmAudioLive = true;
+    resumeAudio();
+  }
   addEventListener('keydown', gesture, true);
   addEventListener('mousedown', gesture, true);
 
@@ -74,8 +79,7 @@
     print: (text) => { console.log(text); if (text.startsWith('timedemo:')) result.timedemo = text; },
     printErr: (text) => console.warn(text),
     hmToggleFullscreen: toggleFullscreen,
-    hmHoldAudio: (hold) => { held = hold; const a = Module.hmAudio;
-      if (a && hold) a.context.suspend().catch(() => {}); else resumeAudio(); },
+    hmHoldAudio: (hold) => { held = hold; resumeAudio(); },
     hmAudioOpened: () => resumeAudio(),
     hmFramePresented: () => {
       if (++uploads === 2) result.firstFrameMs = performance.now();  // since navigation

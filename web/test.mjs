@@ -5,7 +5,8 @@
 //   player   keys pressed as a player would reach stage 1 and the music room; the picture
 //            changes and the sound starts at the first key, not before
 // node web/test.mjs --game DESKTOP_HANEMARI --data DESKTOP_DATA_DIR [--web build/web]
-//   [--demos tests/demos] [--only traces,shots,assets,player]
+//   [--demos tests/demos] [--only traces,shots,assets,player] [--look DIR: the player's views
+//   saved there as PNG, to look at]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -164,6 +165,9 @@ if (only.has('player')) await withServer({}, async (base) => {
   });
   const audio = () => page.evaluate(() => ({ state: Module.hmAudio ? Module.hmAudio.context.state : 'none',
     frames: Module.hmAudioFrames || 0, peak: Module.hmAudioPeak || 0 }));
+  const look = async (name) => {
+    if (opts.look) await page.screenshot({ path: path.join(opts.look, name + '.png') });
+  };
   const press = async (key) => { await page.keyboard.press(key, { delay: 60 }); await new Promise((r) => setTimeout(r, 250)); };
   const settle = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -171,8 +175,9 @@ if (only.has('player')) await withServer({}, async (base) => {
   await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
   await settle(1000);
   const title = await picture();
+  await look('1-title');
   const before = await audio();
-  check(before.state !== 'running' && before.frames === 0, `silent before the first key (${JSON.stringify(before)})`);
+  check(before.frames === 0, `silent before the first key (${JSON.stringify(before)})`);
   const scale = await page.evaluate(() => document.getElementById('canvas').style.width);
   check(scale === '1280px', `the picture at the largest whole scale that fits 1400 x 1100 (${scale})`);
   await press('Enter');
@@ -180,15 +185,18 @@ if (only.has('player')) await withServer({}, async (base) => {
   const after = await audio();
   check(after.state === 'running' && after.frames > 0 && after.peak > 0, `sound runs after the first key (${JSON.stringify(after)})`);
   const stageSelect = await picture();
+  await look('2-stage-select');
   check(stageSelect !== title, 'Enter on the title shows the stage select');
   await press('Enter');
   await settle(1000);
   const stage1 = await picture();
+  await look('3-stage1');
   check(stage1 !== stageSelect && stage1 !== title, 'Enter on the stage select shows stage 1');
   await page.keyboard.down('ArrowRight');
   await settle(800);
   await page.keyboard.up('ArrowRight');
   check(await picture() !== stage1, 'holding Right moves the picture on');
+  await look('4-stage1-moved');
   const scrolled = await page.evaluate(() => scrollY);
   check(scrolled === 0, 'the arrow keys do not scroll the page');
 
@@ -200,6 +208,7 @@ if (only.has('player')) await withServer({}, async (base) => {
   await press('Enter');
   await settle(1000);
   const room = await picture();
+  await look('5-music-room');
   check(room !== title2, 'Down and Enter on the title show the music room');
   await press('ArrowDown');
   await settle(300);

@@ -28,6 +28,13 @@ EM_JS(int, openContext, (int rate, int blockFrames), {
     node.onaudioprocess = (event) => {
         const out = event.outputBuffer;
         const frames = out.length;
+        // Before the player's first key or click the mixer stands still, whatever the
+        // browser's autoplay policy, so the music begins from its start at that moment.
+        if (!Module.hmAudioLive) {
+            out.getChannelData(0).fill(0);
+            out.getChannelData(1).fill(0);
+            return;
+        }
         const pointer = Module['_hmMixAudio'](frames);
         const samples = new Int16Array(HEAP16.buffer, pointer, frames * 2);
         const left = out.getChannelData(0), right = out.getChannelData(1);
