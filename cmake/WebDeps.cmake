@@ -16,3 +16,6 @@ hanemari_web_library(ZLIB::ZLIB libz.a)
 hanemari_web_library(PNG::PNG libpng16.a ZLIB::ZLIB)
 hanemari_web_library(JPEG::JPEG libjpeg.a)
 hanemari_web_library(PkgConfig::MPG123 libmpg123.a)
+# WebAssembly SIMD (every browser of the last years has it): the canvas's row copies and blends
+# vectorise as they do on the desktop.
+add_compile_options(-msimd128)
