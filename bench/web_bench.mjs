@@ -101,6 +101,10 @@ console.log(`== timedemo ${opts.demo} (steps per second)`);
 console.log(`== CPU (% of one core over ${seconds} s; browser: all of Chromium's processes)`);
 {
   const page = await browser.newPage();
+  // What the browser costs with nothing running: an empty page.
+  await page.goto('about:blank');
+  await sleep(1000);
+  console.log(`  blank page:    ${(await cpuOver(browserPid)).toFixed(1)}`);
   await page.goto(base + 'index.html?mute=1');
   await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
   await sleep(2000);

@@ -102,6 +102,18 @@ constexpr int kPadA = 0, kPadX = 2, kPadStart = 9, kPadUp = 12, kPadDown = 13, k
               kPadRight = 15;
 
 bool padsOpen = false;
+// Sampling the Gamepad API every step costs the browser time even with no pad: it is only done
+// once a pad has announced itself.
+bool padSeen = false;
+
+EM_BOOL onPadConnected(int, const EmscriptenGamepadEvent*, void*) {
+    padSeen = true;
+    return EM_FALSE;
+}
+
+bool samplePads() {
+    return padsOpen && padSeen && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS;
+}
 
 }  // namespace
 
@@ -124,12 +136,15 @@ void platform::waitEvents(int ms) {
     pollEvents();
 }
 
-void platform::openPads() { padsOpen = true; }
+void platform::openPads() {
+    padsOpen = true;
+    emscripten_set_gamepadconnected_callback(nullptr, EM_TRUE, onPadConnected);
+}
 
 void platform::closePads() { padsOpen = false; }
 
 void platform::mergePads(uint8_t keys[256]) {
-    if (!padsOpen || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    if (!samplePads()) return;
     const int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent pad;
@@ -148,7 +163,7 @@ void platform::mergePads(uint8_t keys[256]) {
 }
 
 bool platform::anyPadButton() {
-    if (!padsOpen || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return false;
+    if (!samplePads()) return false;
     const int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent pad;
