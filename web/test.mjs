@@ -3,7 +3,8 @@
 //   shots    chosen frames of the page equal the desktop's --screenshot, pixel for pixel
 //   assets   a missing and a damaged file give the desktop's trace, and one console line each
 //   player   keys pressed as a player would reach stage 1 and the music room; the picture
-//            changes and the sound starts at the first key, not before
+//            changes and the sound starts at the first key, not before; without the focus
+//            the game holds still and silent
 // node web/test.mjs --game DESKTOP_HANEMARI --data DESKTOP_DATA_DIR [--web build/web]
 //   [--demos tests/demos] [--only traces,shots,assets,player] [--look DIR: the player's views
 //   saved there as PNG, to look at]
@@ -197,6 +198,21 @@ if (only.has('player')) await withServer({}, async (base) => {
   await page.keyboard.up('ArrowRight');
   check(await picture() !== stage1, 'holding Right moves the picture on');
   await look('4-stage1-moved');
+  // Lost focus holds the game still, silent, until the focus comes back.
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+  await settle(300);
+  const held = await picture();
+  await page.keyboard.down('ArrowRight');
+  await settle(600);
+  await page.keyboard.up('ArrowRight');
+  const heldAudio = await audio();
+  check(await picture() === held && heldAudio.state === 'suspended',
+    `without the focus the game holds still and silent (${heldAudio.state})`);
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+  await page.keyboard.down('ArrowRight');
+  await settle(600);
+  await page.keyboard.up('ArrowRight');
+  check(await picture() !== held && (await audio()).state === 'running', 'with the focus back it goes on');
   const scrolled = await page.evaluate(() => scrollY);
   check(scrolled === 0, 'the arrow keys do not scroll the page');
 
