@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the browser build's C libraries with emcc from Debian 12's source packages (fetched by
-# scripts/debian-source): zlib, libpng, libjpeg-turbo (no SIMD) and libmpg123 (generic float
+# scripts/debian-source): zlib, libpng, libjpeg-turbo (no SIMD), libmpg123 (generic float
 # decoder), static, into PREFIX (default build/web-deps). A second run with PREFIX complete
 # does nothing.
 #   web/deps.sh [PREFIX]
@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=${1:-$root/build/web-deps}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 jobs=${HANEMARI_JOBS:-2}
-stamp=$prefix/.complete-1
+stamp=$prefix/.complete-3
 [ -f "$stamp" ] && exit 0
 
 say() { echo "web/deps: $*" >&2; }
@@ -75,5 +75,9 @@ if [ ! -f "$prefix/lib/libmpg123.a" ]; then
     emmake make -j"$jobs" >>"$work.log" 2>&1 && emmake make install >>"$work.log" 2>&1) ||
     { tail -40 "$work.log"; exit 1; }
 fi
+# libinih's source is not on the Debian mirror reachable here (its files answer 404): the
+# browser reads no settings file, and only the desktop's header (libinih-dev) is taken, so the
+# kit's settings code compiles (see src/media/web/no_settings_file.cpp).
+cp /usr/include/ini.h "$prefix/include/"
 touch "$stamp"
 say "done: $prefix"

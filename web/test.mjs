@@ -208,11 +208,16 @@ if (only.has('player')) await withServer({}, async (base) => {
   const heldAudio = await audio();
   check(await picture() === held && heldAudio.state === 'suspended',
     `without the focus the game holds still and silent (${heldAudio.state})`);
+  // Back with the focus, the pause menu the lost focus opened is closed with Escape, as on the
+  // desktop.
   await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+  await settle(300);
+  await press('Escape');
   await page.keyboard.down('ArrowRight');
   await settle(600);
   await page.keyboard.up('ArrowRight');
-  check(await picture() !== held && (await audio()).state === 'running', 'with the focus back it goes on');
+  check(await picture() !== held && (await audio()).state === 'running',
+    'with the focus back and the pause menu closed by Escape it goes on');
   const scrolled = await page.evaluate(() => scrollY);
   check(scrolled === 0, 'the arrow keys do not scroll the page');
 

@@ -1,6 +1,7 @@
 // Renders every text line the game prepares at start-up with the desktop's font path into the
 // browser build's text atlas. The game's own start-up runs over the null kit, whose
-// prepareText hook lists the lines, so new texts are picked up without a list kept here.
+// prepareText hook lists the lines, and the kit's overlays give theirs, so new texts are picked
+// up without a list kept here.
 //   text_atlas OUT.bin
 #include <cstdio>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "app/game_loop.h"
 #include "media/null/null_kit.h"
+#include "media/pause_menu.h"
 #include "media/platform.h"
 #include "media/web/text_atlas_format.h"
 
@@ -32,6 +34,12 @@ int main(int argc, char** argv) {
     }
     nullKitPreparedText = notePrepared;
     if (!startUp()) return 1;
+    // The kit's own overlay lines (pause menu, notes) in every language.
+    for (Language language : {Language::Japanese, Language::English}) {
+        int count = 0;
+        const char* const* texts = overlayTexts(language, count);
+        for (int i = 0; i < count; ++i) notePrepared(kOverlayTextSize, texts[i], 0);
+    }
     if (!platform::startFonts()) return 1;
     std::vector<uint8_t> bytes(kTextAtlasMagic, kTextAtlasMagic + kTextAtlasMagicSize);
     for (const auto& [size, colour, text] : prepared) {

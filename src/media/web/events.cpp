@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "media/kit_internal.h"
@@ -28,11 +29,41 @@ int kitKeyOf(const char* code) {
     return kit::kOtherKey;
 }
 
+// Where the key sits as a USB HID usage (the number SDL's scancodes use, which the player's
+// bindings and the pause menu keep); 0 for keys without one here.
+int usageOf(const char* code) {
+    const size_t n = std::strlen(code);
+    if (n == 4 && std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z')
+        return 4 + (code[3] - 'A');
+    if (n == 6 && std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9')
+        return code[5] == '0' ? 39 : 29 + (code[5] - '0');
+    if ((n == 2 || n == 3) && code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
+        const int f = std::atoi(code + 1);
+        if (f >= 1 && f <= 12) return 57 + f;
+    }
+    constexpr struct {
+        const char* code;
+        int usage;
+    } kOthers[] = {
+        {"Enter", 40},         {"Escape", 41},       {"Backspace", 42}, {"Tab", 43},
+        {"Space", 44},         {"Minus", 45},        {"Equal", 46},     {"BracketLeft", 47},
+        {"BracketRight", 48},  {"Backslash", 49},    {"Semicolon", 51}, {"Quote", 52},
+        {"Backquote", 53},     {"Comma", 54},        {"Period", 55},    {"Slash", 56},
+        {"ArrowRight", 79},    {"ArrowLeft", 80},    {"ArrowDown", 81}, {"ArrowUp", 82},
+        {"ShiftLeft", 225},    {"ControlLeft", 224}, {"AltLeft", 226},  {"ShiftRight", 229},
+        {"ControlRight", 228}, {"AltRight", 230},
+    };
+    for (const auto& k : kOthers)
+        if (std::strcmp(k.code, code) == 0) return k.usage;
+    return 0;
+}
+
 // Events between two polls: far more than a player makes in 1/60 s.
 struct Event {
     enum Kind : uint8_t { Key, Focus } kind;
     bool on;
     int key;
+    int usage = 0;
 };
 Event queue[256];
 int queued = 0;
@@ -53,7 +84,7 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (std::strcmp(e->code, "F11") == 0 || (e->altKey && std::strcmp(e->code, "Enter") == 0))
         return EM_FALSE;
     const int key = kitKeyOf(e->code);
-    if (key >= 0 && !(down && e->repeat)) push({Event::Key, down, key});
+    if (key >= 0 && !(down && e->repeat)) push({Event::Key, down, key, usageOf(e->code)});
     // Keys the game reads must not also scroll the page; others keep their browser meaning.
     return key > 0 && !browserOwns(e);
 }
@@ -111,6 +142,33 @@ EM_BOOL onPadConnected(int, const EmscriptenGamepadEvent*, void*) {
     return EM_FALSE;
 }
 
+// The pause menu's buttons as they go down, by the standard layout's numbering.
+constexpr int kMaxPads = 4;
+bool wasDown[kMaxPads][18] = {};
+
+void reportPressedButtons(int index, const EmscriptenGamepadEvent& pad) {
+    if (index >= kMaxPads) return;
+    constexpr struct {
+        int button;
+        kit::PadButton as;
+    } kMenuButtons[] = {
+        {kPadUp, kit::PadButton::Up},     {kPadDown, kit::PadButton::Down},
+        {kPadLeft, kit::PadButton::Left}, {kPadRight, kit::PadButton::Right},
+        {kPadA, kit::PadButton::A},       {1, kit::PadButton::B},
+        {8, kit::PadButton::Back},        {kPadStart, kit::PadButton::Start},
+    };
+    for (int b = 0; b < 18 && b < pad.numButtons; ++b) {
+        const bool down = pad.digitalButton[b];
+        if (down && !wasDown[index][b]) {
+            kit::PadButton as = kit::PadButton::Other;
+            for (const auto& m : kMenuButtons)
+                if (m.button == b) as = m.as;
+            kit::padButtonPressed(as);
+        }
+        wasDown[index][b] = down;
+    }
+}
+
 bool samplePads() {
     return padsOpen && padSeen && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS;
 }
@@ -122,7 +180,7 @@ void platform::pollEvents() {
     for (int i = 0; i < queued; ++i) {
         const Event& e = queue[i];
         if (e.kind == Event::Key) {
-            kit::keyChanged(e.key, e.on);
+            kit::keyChanged(e.key, e.on, e.usage);
         } else {
             kit::focusChanged(e.on);
             holdAudio(!e.on);
@@ -150,6 +208,7 @@ void platform::mergePads(uint8_t keys[256]) {
         EmscriptenGamepadEvent pad;
         if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
             continue;
+        reportPressedButtons(i, pad);
         auto button = [&pad](int b) { return b < pad.numButtons && pad.digitalButton[b]; };
         const double x = pad.numAxes > 0 ? pad.axis[0] : 0, y = pad.numAxes > 1 ? pad.axis[1] : 0;
         if (button(kPadUp) || y <= -kStickThreshold) keys[KeyUp] = 1;

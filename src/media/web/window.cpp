@@ -28,6 +28,12 @@ EM_JS(void, setDocumentTitle, (const char* text), { document.title = UTF8ToStrin
 
 EM_JS(void, togglePageFullscreen, (), { if (Module.hmToggleFullscreen) Module.hmToggleFullscreen(); });
 
+EM_JS(int, pageLargestScale, (), {
+    return Math.max(1, Math.min(Math.floor(innerWidth / 640), Math.floor(innerHeight / 480)));
+});
+
+EM_JS(int, pageFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+
 EM_JS(int, documentHasFocus, (), { return document.hasFocus() && !document.hidden ? 1 : 0; });
 // clang-format on
 
@@ -65,6 +71,14 @@ bool platform::showCanvas(const uint32_t* canvas, bool) {
 }
 
 void platform::toggleFullscreen() { togglePageFullscreen(); }
+
+int platform::largestScale() { return pageLargestScale(); }
+
+// The page always shows the picture at the largest whole scale that fits; only fullscreen is
+// the player's to choose.
+void platform::setWindowMode(int, bool fullscreen) {
+    if (fullscreen != (pageFullscreen() != 0)) togglePageFullscreen();
+}
 
 bool platform::hasFocus() { return documentHasFocus() != 0; }
 
