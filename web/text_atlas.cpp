@@ -34,11 +34,33 @@ int main(int argc, char** argv) {
     }
     nullKitPreparedText = notePrepared;
     if (!startUp()) return 1;
-    // The kit's own overlay lines (pause menu, notes) in every language.
+    // The kit's own overlay lines (pause menu, notes, hint) in every language, with the values
+    // the menu can show for the default keys: every volume, scale and switch.
     for (Language language : {Language::Japanese, Language::English}) {
         int count = 0;
         const char* const* texts = overlayTexts(language, count);
         for (int i = 0; i < count; ++i) notePrepared(kOverlayTextSize, texts[i], 0);
+        auto noteOverlayLines = [](const Overlay& overlay) {
+            for (int i = 0; i < overlay.textCount; ++i)
+                notePrepared(kOverlayTextSize, overlay.texts[i].text, overlay.texts[i].colour);
+        };
+        Overlay overlay;
+        Settings settings;
+        hintOverlay(settings, language, overlay);
+        noteOverlayLines(overlay);
+        for (bool saved : {true, false})
+            notePrepared(kOverlayTextSize, screenshotNoteText(language, saved), 0);
+        for (MenuPage page : {MenuPage::Main, MenuPage::Controls})
+            for (int value = 0; value <= kMaxVolume; ++value) {
+                PauseMenu menu;
+                menu.open = true;
+                menu.page = page;
+                settings.musicVolume = settings.effectsVolume = value;
+                settings.scale = value % 5;
+                settings.fullscreen = settings.pauseOnFocusLoss = value % 2 == 0;
+                menuOverlay(menu, settings, language, overlay);
+                noteOverlayLines(overlay);
+            }
     }
     if (!platform::startFonts()) return 1;
     std::vector<uint8_t> bytes(kTextAtlasMagic, kTextAtlasMagic + kTextAtlasMagicSize);
