@@ -43,10 +43,6 @@ void setWindowMode(int scale, bool fullscreen);
 // The window has the keyboard now (initInput: focus only matters once it has had it).
 bool hasFocus();
 
-// loadImage and loadSound: the file could not be read or decoded (the call gives -1, as
-// everywhere); a platform whose player cannot see a terminal says so where they can look.
-void noteLoadFailure(const char* path);
-
 // ---- Events ------------------------------------------------------------------------------
 // pumpMessages and waitAnyKey: hands every pending event to the kit's event calls below.
 void pollEvents();

@@ -81,8 +81,3 @@ void platform::setWindowMode(int, bool fullscreen) {
 }
 
 bool platform::hasFocus() { return documentHasFocus() != 0; }
-
-// The browser's console is where a player or a host looks when something is missing.
-void platform::noteLoadFailure(const char* path) {
-    std::fprintf(stderr, "hanemari: cannot load '%s'\n", path);
-}
