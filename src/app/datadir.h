@@ -16,6 +16,6 @@ bool hasGameData(const std::string& dir);
 
 // `explicitDir` (--datadir) is the only place tried when not empty. Otherwise: `workingDir`,
 // then the folder of `exePath`, then that folder joined with `installRelative` (the data
-// directory relative to the installed executable's folder, "../share/hanemari").
+// directory relative to the installed executable's folder, "../share/games/hanemari").
 DataDirSearch findDataDir(const std::string& explicitDir, const std::string& workingDir,
                           const std::string& exePath, const std::string& installRelative);

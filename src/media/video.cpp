@@ -116,6 +116,20 @@ bool createWindow(int width, int height, Uint32 flags) {
     return window != nullptr;
 }
 
+// The game's icon for the window manager (_NET_WM_ICON on X11), read from image/icon.png in
+// the data folder; without it the window keeps the desktop's default icon.
+void setWindowIcon() {
+    std::vector<uint8_t> bytes;
+    RgbaImage icon;
+    if (!readFileBytes("image/icon.png", bytes) || !decodeImage(bytes.data(), bytes.size(), icon))
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 // Opens the window at its first size and picks where the picture goes. Prints the reason on
 // failure.
 bool openWindow() {
@@ -159,6 +173,7 @@ bool openWindow() {
         return fail("cannot draw into the window"), false;
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
     if (options.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    setWindowIcon();
     SDL_ShowWindow(window);
     return true;
 }
