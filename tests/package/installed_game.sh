@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tree into a throw-away prefix with `cmake --install` and checks what a
 # player gets: every installed file in its place, and the installed game, started from a
-# directory without any data, finds its data under the prefix and runs.
+# directory without any data or beside stray data folders, finds its own data under the
+# prefix and runs.
 # usage: installed_game.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$1 work=$2
@@ -27,6 +28,17 @@ diff <(assets "$build") <(assets "$prefix/share/games/hanemari") || { echo "inst
 # From a directory without data the game only runs when it finds the installed data.
 (cd "$work/elsewhere" && "$prefix/games/hanemari" --headless --frames 60) ||
   { echo "the installed game, run from another directory, failed"; exit 1; }
+
+# Folders named like the data in the working directory are not the game's: with broken
+# pictures there, the installed game still shows the title drawn from its own data.
+mkdir -p "$work/stray/image" "$work/stray/BGM" "$work/stray/SE"
+for f in "$prefix/share/games/hanemari/image/"*; do echo broken >"$work/stray/image/${f##*/}"; done
+for place in elsewhere stray; do
+  (cd "$work/$place" && "$prefix/games/hanemari" --headless --frames 5 --screenshot "4:$work/$place.png") ||
+    { echo "the installed game, run from $place, failed"; exit 1; }
+done
+cmp -s "$work/elsewhere.png" "$work/stray.png" ||
+  { echo "the installed game read the stray folders of its working directory"; exit 1; }
 
 # Without its data the installed game must say so and fail instead of showing a black window.
 mv "$prefix/share/games/hanemari" "$prefix/share/games/hanemari.away"
