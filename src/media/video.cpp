@@ -87,7 +87,8 @@ bool traceDraws() { return traceEventsOn && traceDrawsOn; }
 void fail(const char* what) { std::fprintf(stderr, "hanemari: %s: %s\n", what, SDL_GetError()); }
 
 // True when the OpenGL renderer just made runs on a CPU rasteriser (llvmpipe under Xvfb):
-// SDL's own software renderer is then lighter (media facts: 90 MB and 13 % of a core less).
+// SDL's own software renderer is then lighter, as it neither loads Mesa's rasteriser nor passes
+// every frame through OpenGL (under Xvfb about 90 MB and 13 % of a core less).
 bool glIsSoftware() {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
