@@ -1,4 +1,4 @@
-// The play frame's logic alone: playFrame over the null kit (null_kit.cpp) on the stage with
+// The play frame's logic alone: playFrame over the null kit (src/media/null) on the stage with
 // the full roster (index 2, 26 enemies), the player standing where every enemy is awake.
 // Each iteration is one frame; the game is set up afresh every kFramesPerGame frames, or when
 // a frame ends the game, so the roster stays full (the set-up is not timed).

@@ -3,10 +3,10 @@
 // counting presents from 0), the same on the thread's CPU clock (cpu_max ... cpu_max_frame), and
 // first_frame_unix_us (wall clock when the first frame of the frame loop was presented, for
 // start-up timing), and the step period as the player sees it, from one frame's start to the
-// next (step_max ... step_mean; steps that waited for a key on a result screen are left out). Costs nothing but a flag test when off.
+// next (step_max ... step_mean; steps that waited for a key on a result screen are left out).
+// Costs nothing but a flag test when off.
 #include "media/frame_stats.h"
 
-#include <SDL.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "media/platform.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ long long firstFrameUnixMicros = 0;  // when the first frame loop's frame was pr
 // The same frames on the main thread's CPU clock: what the frame's work cost the processor,
 // without the time other processes held it (wall times on a loaded machine include that).
 std::vector<uint32_t> cpuTimes;
-uint64_t cpuBegin = 0;  // nanoseconds of thread CPU time at the frame's start
+uint64_t cpuBegin = 0;        // nanoseconds of thread CPU time at the frame's start
 std::vector<uint32_t> steps;  // microseconds from one frame's start to the next
 uint64_t lastBegin = 0;
 bool stepWaited = false;  // the step now open waited for a key
@@ -60,7 +62,7 @@ void kit::frameStatsStart() {
     on = file && *file;
     if (!on) return;
     path = file;
-    frequency = SDL_GetPerformanceFrequency();
+    frequency = platform::tickFrequency();
     times.clear();
     times.reserve(1 << 16);
     cpuTimes.clear();
@@ -73,7 +75,7 @@ void kit::frameStatsStart() {
 void kit::frameWorkBegin() {
     if (!on) return;
     pumped = true;
-    begin = SDL_GetPerformanceCounter();
+    begin = platform::ticks();
     if (lastBegin != 0 && !stepWaited)
         steps.push_back(uint32_t((begin - lastBegin) * 1000000 / frequency));
     lastBegin = begin;
@@ -84,7 +86,7 @@ void kit::frameWorkBegin() {
 
 void kit::frameWorkEnd() {
     if (!on || begin == 0) return;
-    const uint64_t ticks = SDL_GetPerformanceCounter() - begin - waited;
+    const uint64_t ticks = platform::ticks() - begin - waited;
     times.push_back(uint32_t(ticks * 1000000 / frequency));
     cpuTimes.push_back(uint32_t((threadCpuNanos() - cpuBegin) / 1000));
     begin = 0;
@@ -99,19 +101,19 @@ void kit::frameWorkEnd() {
 void kit::frameWorkResume() {
     // A result screen presents inside its frame: what follows up to the next present is work too.
     if (!on) return;
-    begin = SDL_GetPerformanceCounter();
+    begin = platform::ticks();
     cpuBegin = threadCpuNanos();
     waited = 0;
 }
 
 void kit::frameWaitBegin() {
     if (!on) return;
-    waitStart = SDL_GetPerformanceCounter();
+    waitStart = platform::ticks();
 }
 
 void kit::frameWaitEnd() {
     if (!on) return;
-    const uint64_t ticks = SDL_GetPerformanceCounter() - waitStart;
+    const uint64_t ticks = platform::ticks() - waitStart;
     if (begin != 0) waited += ticks;
     if (ticks * 1000 > frequency) stepWaited = true;  // over 1 ms: a real wait, not a poll
 }

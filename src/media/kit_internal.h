@@ -1,8 +1,6 @@
-// State the kit's SDL parts share (video.cpp, text.cpp, input.cpp). Nothing outside src/media
-// includes this.
+// State the shared kit's parts share (frame.cpp, text.cpp, input.cpp, ...), and the calls
+// through which a platform backend reports events. Nothing outside src/media includes this.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 
@@ -13,10 +11,9 @@
 namespace kit {
 
 extern MediaOptions options;
-extern SDL_Window* window;
-extern bool running;         // initMedia succeeded and shutdownMedia has not run
-extern bool closed;          // the window was closed (or requestClose / demo exhausted)
-extern Uint8 brightness[3];  // setBrightness, already clamped
+extern bool running;           // initMedia succeeded and shutdownMedia has not run
+extern bool closed;            // the window was closed (or requestClose / demo exhausted)
+extern uint8_t brightness[3];  // setBrightness, already clamped
 
 // Adds a draw of `sprite` to the frame being built, at the current brightness. The sprite must
 // stay alive until the next presentFrame (text.cpp keeps lines drawn in this frame).
@@ -26,14 +23,22 @@ uint64_t presentCount();
 // The window must get bars and picture again (exposure, resize, fullscreen): the next present
 // shows them, and loops that wait without presenting call repaintIfDirty.
 void markWindowDirty();
+// initMedia, once the window is open: a black canvas and empty frame lists.
+void startFrames();
+// shutdownMedia: empties the lists and releases the canvas.
+void stopFrames();
 // Shows the last picture again, bars and all, without pacing, if the window was marked.
 void repaintIfDirty();
-// Switches between the window and borderless fullscreen.
-void toggleFullscreen();
+// presentFrame: sleeps until the next 1/60 s deadline (pacing.cpp); initMedia restarts it.
+void paceFrame();
+void restartPacing();
+// initMedia and shutdownMedia (random.cpp): seeds the generator; the seed used.
+void seedRandom(uint64_t seed);
+// shutdownMedia (images.cpp): releases every image.
+void releaseImages();
 
 // text.cpp
-void startFontSearch();  // initMedia, early: finds the face on a thread of its own
-bool initText();         // false (after one warning line) when no Japanese font is available
+bool initText();  // false (after one warning line) when no text can be rendered
 void shutdownText();
 // Renders one line queued by prepareTextLater; false when none is left (presentFrame's spare
 // time before its deadline).
@@ -42,9 +47,18 @@ bool prepareQueuedText();
 // input.cpp
 void initInput();
 void shutdownInput();
-// Handles one window/input event (pumpMessages and waitAnyKey both feed them here).
-void handleEvent(const SDL_Event& event);
 // Demo recording: the demo written at shutdown.
 void finishRecording(uint64_t seed);
+
+// ---- Events, called by the platform backend as it reads them -----------------------------
+// The scan code the kit's keyboard snapshot gives keys the game never reads.
+constexpr int kOtherKey = 0;
+// A key went down or up: `code` is its DirectInput scan code (one of media.h's Key*) or
+// kOtherKey. Auto-repeats are not reported.
+void keyChanged(int code, bool down);
+// The window gained or lost the keyboard.
+void focusChanged(bool focused);
+// The window's close button (or the page going away).
+void closeRequested();
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 // The media kit: window, drawing, text, keyboard, sound, random numbers and frame pacing.
 // This header is the manual: every operation the game calls is declared once here with who
-// calls it. src/media implements it on SDL2; tests link tests/support/fake_kit.cpp instead.
+// calls it. src/media implements it over a platform backend (platform.h: sdl/ on the desktop,
+// web/ in a browser); tests link tests/support/fake_kit.cpp instead.
 #pragma once
 
 #include <cstdint>
@@ -83,16 +84,16 @@ constexpr int KeyDown = 208;
 // ---- Run configuration and instrumentation, called by src/app only -----------------------
 
 struct MediaOptions {
-    bool headless = false;             // no window, no sound device, no pacing; frames still drawn
-    bool mute = false;                 // no sound device; every sound call still made
-    int scale = 0;                     // window scale; 0 = the largest whole scale that fits
-    bool fullscreen = false;           // start in borderless fullscreen
-    bool seedGiven = false;            // seed randomUpTo with `seed` instead of the clock
+    bool headless = false;    // no window, no sound device, no pacing; frames still drawn
+    bool mute = false;        // no sound device; every sound call still made
+    int scale = 0;            // window scale; 0 = the largest whole scale that fits
+    bool fullscreen = false;  // start in borderless fullscreen
+    bool seedGiven = false;   // seed randomUpTo with `seed` instead of the clock
     uint64_t seed = 0;
-    const Demo* replay = nullptr;      // keyboard snapshots come from this demo
-    std::FILE* record = nullptr;       // every snapshot read is written here as a demo
-    bool traceEvents = false;          // collect kit calls as trace events
-    bool traceDraws = false;           // ... including the drawing calls
+    const Demo* replay = nullptr;  // keyboard snapshots come from this demo
+    std::FILE* record = nullptr;   // every snapshot read is written here as a demo
+    bool traceEvents = false;      // collect kit calls as trace events
+    bool traceDraws = false;       // ... including the drawing calls
 };
 
 // app, before ChangeWindowMode.

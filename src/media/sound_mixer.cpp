@@ -1,27 +1,24 @@
 // The mixer on the audio thread: applies the game's queued commands at the start of each output
 // block, then decodes and sums every sounding voice. The game thread only ever waits for the
-// queue's lock, which nobody holds while decoding.
+// queue's lock, which nobody holds while decoding. The platform's audio device calls it.
 #include "media/sound_mixer.h"
-
-#include <SDL.h>
-#include <SDL_mixer.h>
-#include <mpg123.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
+#include "media/platform.h"
 #include "media/sound.h"
 
 namespace {
 
 std::atomic<int> liveSounds{0};
 
-std::mutex queueMutex;             // guards everything below up to `mixerOpen`
-std::vector<MixCommand> queue;     // game -> mixer
-std::vector<Sound*> released;      // mixer -> game: no voice of these is mixed any more
-std::vector<Voice*> playing;       // voices to mix, in the order they were started
+std::mutex queueMutex;          // guards everything below up to `mixerOpen`
+std::vector<MixCommand> queue;  // game -> mixer
+std::vector<Sound*> released;   // mixer -> game: no voice of these is mixed any more
+std::vector<Voice*> playing;    // voices to mix, in the order they were started
 bool held = false;
 bool mixerOpen = false;
 
@@ -73,21 +70,11 @@ size_t readVoice(Voice& v, int16_t* out, size_t frames) {
         v.pcmFrame += n;
         return n;
     }
-    if (!v.decoder) return 0;
-    size_t want = frames * kMixFrameBytes, total = 0;
-    auto* bytes = reinterpret_cast<unsigned char*>(out);
-    while (total < want) {
-        size_t got = 0;
-        int r = mpg123_read(v.decoder, bytes + total, want - total, &got);
-        total += got;
-        if (r == MPG123_NEW_FORMAT) continue;  // the output format is fixed, nothing to adapt
-        if (r != MPG123_OK || got == 0) break;  // MPG123_DONE, or an error: the data ends here
-    }
-    return total / kMixFrameBytes;
+    return v.decoder ? readMp3(v.decoder, out, frames) : 0;
 }
 
 void rewindVoice(Voice& v) {
-    if (v.decoder) mpg123_seek(v.decoder, 0, SEEK_SET);
+    if (v.decoder) rewindMp3(v.decoder);
     v.pcmFrame = 0;
     v.rewind = false;
 }
@@ -115,12 +102,12 @@ void mixVoice(Voice& v, int32_t* out, size_t frames) {
     }
 }
 
-void mixOutput(void*, Uint8* stream, int len) {
+void mixOutput(int16_t* out, int outFrames) {
     {
         std::lock_guard lock(queueMutex);
         if (!held) applyQueue();
     }
-    size_t frames = size_t(len) / kMixFrameBytes;
+    const size_t frames = size_t(outFrames);
     if (sum.size() < frames * kMixChannels) sum.resize(frames * kMixChannels);
     std::fill(sum.begin(), sum.begin() + frames * kMixChannels, 0);
     // `playing` changes only under the lock, and only on this thread while the device is open.
@@ -139,7 +126,6 @@ void mixOutput(void*, Uint8* stream, int len) {
                                      }),
                       playing.end());
     }
-    auto* out = reinterpret_cast<int16_t*>(stream);
     for (size_t i = 0; i < frames * kMixChannels; ++i)
         out[i] = int16_t(std::clamp(sum[i], int32_t(INT16_MIN), int32_t(INT16_MAX)));
 }
@@ -147,7 +133,7 @@ void mixOutput(void*, Uint8* stream, int len) {
 }  // namespace
 
 void mixBlock(int16_t* out, size_t frames) {
-    if (!mixerOpen) mixOutput(nullptr, reinterpret_cast<Uint8*>(out), int(frames * kMixFrameBytes));
+    if (!mixerOpen) mixOutput(out, int(frames));
 }
 
 Sound::Sound() {
@@ -157,19 +143,15 @@ Sound::Sound() {
 
 Sound::~Sound() {
     for (Voice& v : voices)
-        if (v.decoder) mpg123_delete(v.decoder);
+        if (v.decoder) closeMp3(v.decoder);
     for (mpg123_handle* d : spare)
-        if (d) mpg123_delete(d);
+        if (d) closeMp3(d);
     --liveSounds;
 }
 
-bool startMixer() {
-    // No format change allowed: SDL converts to whatever the device really takes, and the
-    // mixer always works in 44.1 kHz stereo 16-bit.
-    if (Mix_OpenAudioDevice(kMixRate, AUDIO_S16SYS, kMixChannels, kMixBlockFrames, nullptr, 0) != 0)
-        return false;
-    // Every voice is mixed by our hook, so SDL_mixer's own channels stay unused.
-    Mix_AllocateChannels(0);
+bool startMixer(std::string& reason) {
+    // The mixer always works in 44.1 kHz stereo 16-bit; the platform converts to whatever the
+    // device really takes. Commands queue from here on: the device's first block applies them.
     {
         std::lock_guard lock(queueMutex);
         queue.reserve(64);
@@ -178,8 +160,12 @@ bool startMixer() {
         mixerOpen = true;
     }
     sum.assign(size_t(kMixBlockFrames) * kMixChannels, 0);
-    Mix_HookMusic(mixOutput, nullptr);
-    return true;
+    if (platform::openAudio(kMixRate, kMixChannels, kMixBlockFrames, mixOutput, reason))
+        return true;
+    std::lock_guard lock(queueMutex);
+    mixerOpen = false;
+    if (!held) applyQueue();
+    return false;
 }
 
 void stopMixer() {
@@ -188,10 +174,7 @@ void stopMixer() {
         std::lock_guard lock(queueMutex);
         wasOpen = mixerOpen;
     }
-    if (wasOpen) {
-        Mix_HookMusic(nullptr, nullptr);  // takes the device's lock: no block is being mixed after
-        Mix_CloseAudio();
-    }
+    if (wasOpen) platform::closeAudio();  // no block is being mixed after it returns
     std::lock_guard lock(queueMutex);
     mixerOpen = false;
     held = false;
@@ -223,36 +206,4 @@ void holdSoundCommands(bool hold) {
 int liveSoundCount() {
     freeReleasedSounds();
     return liveSounds;
-}
-
-bool mp3DecoderAvailable() {
-    mpg123_init();  // needed by libmpg123 before 1.27, harmless after
-    const char** decoders = mpg123_decoders();
-    return decoders && decoders[0];
-}
-
-mpg123_handle* openDecoder(const char* path, bool probe) {
-    int err = 0;
-    mpg123_handle* h = mpg123_new(nullptr, &err);
-    if (!h) return nullptr;
-    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_STEREO, 0.0);
-    mpg123_format_none(h);
-    mpg123_format(h, kMixRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    bool ok = mpg123_open(h, path) == MPG123_OK &&
-              mpg123_getformat(h, &rate, &channels, &encoding) == MPG123_OK;
-    if (ok && probe) {
-        // A few samples need one whole frame decoded; more would only cost time.
-        unsigned char first[16 * kMixFrameBytes];
-        size_t got = 0;
-        int r = mpg123_read(h, first, sizeof first, &got);
-        ok = (r == MPG123_OK || r == MPG123_DONE) && got > 0 &&
-             mpg123_seek(h, 0, SEEK_SET) == 0;
-    }
-    if (!ok) {
-        mpg123_delete(h);
-        return nullptr;
-    }
-    return h;
 }

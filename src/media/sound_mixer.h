@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-typedef struct mpg123_handle_struct mpg123_handle;
+#include "media/mp3_stream.h"
 
-constexpr int kMixRate = 44100;       // output frames per second
-constexpr int kMixChannels = 2;       // stereo
-constexpr int kMixFrameBytes = 4;     // one stereo frame of signed 16-bit samples
-constexpr int kMixBlockFrames = 1024; // output block: 23 ms, the bound on a play's latency
+constexpr int kMixRate = 44100;        // output frames per second
+constexpr int kMixChannels = 2;        // stereo
+constexpr int kMixFrameBytes = 4;      // one stereo frame of signed 16-bit samples
+constexpr int kMixBlockFrames = 1024;  // output block: 23 ms, the bound on a play's latency
 constexpr int kVoicesPerSound = 3;
 
 struct Sound;
@@ -57,8 +57,8 @@ struct MixCommand {
     mpg123_handle* decoder = nullptr;  // Play: the voice's first decoder, now the mixer's
 };
 
-// Opens the device and hooks the mixer into it; false when there is no device.
-bool startMixer();
+// Opens the device and hooks the mixer into it; false, with the reason, when there is none.
+bool startMixer(std::string& reason);
 // Unhooks and closes the device; queued commands are then applied at once.
 void stopMixer();
 // Game thread: queues a command; with no device open it takes effect at once.
@@ -68,9 +68,3 @@ void submitCommand(const MixCommand& command);
 void mixBlock(int16_t* out, size_t frames);
 // Game thread: deletes the sounds the mixer has let go of.
 void freeReleasedSounds();
-
-// libmpg123 is loaded and can decode.
-bool mp3DecoderAvailable();
-// A decoder on the file, giving kMixRate stereo; null when the file does not open as MP3.
-// With `probe`, the first samples must also decode (then the decoder is rewound).
-mpg123_handle* openDecoder(const char* path, bool probe);

@@ -1,7 +1,11 @@
 // A media kit that does nothing: every operation returns at once without drawing, sounding or
 // recording, so a benchmark over it measures the game's own logic alone. Loads hand out
 // distinct handles so the game's handle checks behave as with the real kit.
+#include "media/null/null_kit.h"
+
 #include "media/media.h"
+
+void (*nullKitPreparedText)(int size, const char* text, uint32_t colour) = nullptr;
 
 namespace {
 int nextImage = 0;
@@ -23,8 +27,12 @@ uint32_t makeColor(int r, int g, int b) {
 }
 int drawImage(int, int, int, int) { return 0; }
 int drawText(int, int, const char*, uint32_t, uint32_t) { return 0; }
-void prepareText(int, const char*, uint32_t) {}
-void prepareTextLater(int, const char*, uint32_t) {}
+void prepareText(int size, const char* text, uint32_t colour) {
+    if (nullKitPreparedText) nullKitPreparedText(size, text, colour);
+}
+void prepareTextLater(int size, const char* text, uint32_t colour) {
+    if (nullKitPreparedText) nullKitPreparedText(size, text, colour);
+}
 int setTextSize(int) { return 0; }
 int setBrightness(int, int, int) { return 0; }
 int randomUpTo(int max) { return max / 2; }

@@ -1,0 +1,91 @@
+// What a platform backend provides to the shared kit: the window and its pixels, events, the
+// clock, the audio device and font rasterising. Each backend (sdl/, web/) defines all of these;
+// nothing but the shared kit in src/media calls them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MediaOptions;
+
+namespace platform {
+
+// ---- Window and picture ------------------------------------------------------------------
+// initMedia, first: connects to the display (headless: a dummy one). false, after one line on
+// standard error saying why, when there is none.
+bool openDisplay(const MediaOptions& options);
+// initMedia, after openDisplay: opens the window (headless: a window that is never shown) at its
+// first size. false, after one line on standard error saying why.
+bool openWindow(const MediaOptions& options);
+// shutdownMedia: closes the window and the display (also after a failed openDisplay).
+void closeWindow();
+// setWindowTitle: the caption (UTF-8).
+void setTitle(const char* text);
+// markWindowDirty: the window was exposed, resized or changed mode; the backend reads the
+// size its pixels really have.
+void windowChanged();
+// presentFrame: the window's own pixels (0xFFRRGGBB, `pitch` pixels to a row) when the picture
+// can be drawn straight into them at `scale`, the window being exactly 640 x 480 times it; null
+// otherwise. showDirect then shows what was drawn.
+uint32_t* directPixels(int& pitch, int& scale);
+void showDirect();
+// presentFrame and repaints: shows the 640 x 480 canvas scaled by whole numbers with black
+// bars; `dirty`: the bars must be drawn again too. false when there was nothing to show it
+// in (the window stays dirty).
+bool showCanvas(const uint32_t* canvas, bool dirty);
+// F11 and Alt+Enter: switches between the window and fullscreen.
+void toggleFullscreen();
+// The window has the keyboard now (initInput: focus only matters once it has had it).
+bool hasFocus();
+
+// ---- Events ------------------------------------------------------------------------------
+// pumpMessages and waitAnyKey: hands every pending event to the kit's event calls below.
+void pollEvents();
+// pumpMessages while the window is inactive: waits up to `ms` milliseconds for one event.
+void waitEvents(int ms);
+// initInput / shutdownInput: game controllers.
+void openPads();
+void closePads();
+// readKeyboard: the controllers' buttons and sticks as the game's keys, ORed into `keys`.
+void mergePads(uint8_t keys[256]);
+// waitAnyKey: a controller button or a mouse button over the window is down.
+bool anyPadButton();
+bool mouseButtonOverWindow();
+
+// ---- Clock -------------------------------------------------------------------------------
+// Pacing and frame statistics: a monotonic counter and its ticks per second.
+uint64_t ticks();
+uint64_t tickFrequency();
+// Pacing and waitAnyKey: sleeps `nanoseconds`, giving the platform its turn.
+void sleepFor(uint64_t nanoseconds);
+
+// ---- Audio device ------------------------------------------------------------------------
+// The mixer's output: fills `frames` stereo frames of 44.1 kHz signed 16-bit samples.
+using AudioCallback = void (*)(int16_t* out, int frames);
+// startMixer: opens the device with `blockFrames` frames a block and starts calling
+// `callback` from the audio thread. false, with the reason, when there is no device.
+bool openAudio(int rate, int channels, int blockFrames, AudioCallback callback,
+               std::string& reason);
+// stopMixer (only after a successful openAudio): no callback runs once this returns.
+void closeAudio();
+// initSound: runs `open` (which opens the device through startMixer) on a thread of the
+// platform's own, or at once where there are none; shutdownSound waits for it to finish.
+void startAudioOpen(void (*open)());
+void finishAudioOpen();
+// loadSound: decodes a whole WAV file to interleaved stereo at `rate`; false when it cannot.
+bool decodeWavFile(const char* path, int rate, std::vector<int16_t>& out);
+
+// ---- Fonts -------------------------------------------------------------------------------
+// initMedia, early: starts looking for the face (may run beside the window's creation).
+void startFontSearch();
+// initText: false (after one warning line) when no text can be rendered.
+bool startFonts();
+// shutdownText.
+void stopFonts();
+// Renders one line `size` pixels high in `colour` (0xRRGGBB) as straight-alpha 0xAARRGGBB
+// pixels, row after row; false when it cannot be rendered.
+bool renderLine(int size, const char* text, uint32_t colour, int& width, int& height,
+                std::vector<uint32_t>& argb);
+
+}  // namespace platform

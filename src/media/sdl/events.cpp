@@ -1,0 +1,156 @@
+// The desktop's events on SDL2: keys by position (SDL scancode) as the kit's scan codes, window
+// focus, close and exposure, F11 / Alt+Enter, and game controllers merged into the keys.
+#include <SDL.h>
+
+#include <vector>
+
+#include "media/kit_internal.h"
+#include "media/platform.h"
+#include "media/sdl/sdl_backend.h"
+
+using sdl::window;
+
+namespace {
+
+// The keys the game reads, by position; every other key but Caps Lock counts only as "a key".
+constexpr struct {
+    SDL_Scancode sdl;
+    int code;
+} kKeys[] = {
+    {SDL_SCANCODE_RETURN, KeyEnter}, {SDL_SCANCODE_Z, KeyZ},       {SDL_SCANCODE_C, KeyC},
+    {SDL_SCANCODE_UP, KeyUp},        {SDL_SCANCODE_DOWN, KeyDown}, {SDL_SCANCODE_LEFT, KeyLeft},
+    {SDL_SCANCODE_RIGHT, KeyRight},
+};
+
+// The kit's scan code of `code`; -1 for Caps Lock, which a player may toggle without meaning
+// "go on".
+int kitKeyOf(SDL_Scancode code) {
+    if (code == SDL_SCANCODE_CAPSLOCK) return -1;
+    for (const auto& k : kKeys)
+        if (k.sdl == code) return k.code;
+    return kit::kOtherKey;
+}
+
+std::vector<SDL_GameController*> pads;
+
+// Half the stick's travel counts as a press (axis units, -32768..32767).
+constexpr int kStickThreshold = 16384;
+
+void addPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) pads.push_back(pad);
+}
+
+void removePad(SDL_JoystickID id) {
+    for (size_t i = 0; i < pads.size(); ++i) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[i])) == id) {
+            SDL_GameControllerClose(pads[i]);
+            pads.erase(pads.begin() + static_cast<long>(i));
+            return;
+        }
+    }
+}
+
+void handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            kit::closeRequested();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    kit::closeRequested();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    kit::focusChanged(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    kit::focusChanged(false);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    kit::markWindowDirty();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN: {
+            SDL_Scancode code = event.key.keysym.scancode;
+            if (event.key.repeat) break;
+            bool alt = event.key.keysym.mod & KMOD_ALT;
+            // The Enter of an Alt+Enter only switches the mode; its release is an Enter release,
+            // harmless to the game.
+            if (code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && alt)) {
+                platform::toggleFullscreen();
+                kit::markWindowDirty();
+                break;
+            }
+            if (int k = kitKeyOf(code); k >= 0) kit::keyChanged(k, true);
+            break;
+        }
+        case SDL_KEYUP:
+            if (int k = kitKeyOf(event.key.keysym.scancode); k >= 0) kit::keyChanged(k, false);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            addPad(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            removePad(event.cdevice.which);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void platform::pollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+}
+
+void platform::waitEvents(int ms) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms)) handleEvent(event);
+}
+
+void platform::openPads() {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) addPad(i);
+}
+
+void platform::closePads() {
+    for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
+    pads.clear();
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+// The controllers' buttons and sticks as the seven keys.
+void platform::mergePads(uint8_t keys[256]) {
+    for (SDL_GameController* pad : pads) {
+        auto button = [pad](SDL_GameControllerButton b) {
+            return SDL_GameControllerGetButton(pad, b) != 0;
+        };
+        int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+        int y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+        if (button(SDL_CONTROLLER_BUTTON_DPAD_UP) || y <= -kStickThreshold) keys[KeyUp] = 1;
+        if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || y >= kStickThreshold) keys[KeyDown] = 1;
+        if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || x <= -kStickThreshold) keys[KeyLeft] = 1;
+        if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || x >= kStickThreshold) keys[KeyRight] = 1;
+        if (button(SDL_CONTROLLER_BUTTON_A)) keys[KeyC] = 1;
+        if (button(SDL_CONTROLLER_BUTTON_X)) keys[KeyZ] = 1;
+        if (button(SDL_CONTROLLER_BUTTON_START)) keys[KeyEnter] = 1;
+    }
+}
+
+bool platform::anyPadButton() {
+    for (SDL_GameController* pad : pads)
+        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+            if (SDL_GameControllerGetButton(pad, SDL_GameControllerButton(b))) return true;
+    return false;
+}
+
+bool platform::mouseButtonOverWindow() {
+    return SDL_GetMouseFocus() == window && SDL_GetMouseState(nullptr, nullptr) != 0;
+}

@@ -1,0 +1,287 @@
+// The desktop's display and window on SDL2: the window at the largest whole scale that fits,
+// the picture drawn straight into the window's pixels or scaled by a GPU renderer, the caption.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <unistd.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "media/canvas.h"
+#include "media/image_decode.h"
+#include "media/letterbox.h"
+#include "media/media.h"
+#include "media/platform.h"
+#include "media/sdl/sdl_backend.h"
+
+namespace sdl {
+SDL_Window* window = nullptr;
+}
+using sdl::window;
+
+namespace {
+
+bool headless = false;
+
+// Where the picture goes: nowhere (headless), the window's own pixels (SDL's software path,
+// with no GPU), or a texture of an accelerated renderer.
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* streamTexture = nullptr;
+int outputWidth = kScreenWidth, outputHeight = kScreenHeight;  // the window's real size, pixels
+
+void fail(const char* what) { std::fprintf(stderr, "hanemari: %s: %s\n", what, SDL_GetError()); }
+
+constexpr const char* kNoDisplay =
+    "hanemari: cannot open a display (no X11 or Wayland; --headless runs without one)\n";
+
+// True when the OpenGL renderer just made runs on a CPU rasteriser (llvmpipe under Xvfb):
+// SDL's own software renderer is then lighter, as it neither loads Mesa's rasteriser nor passes
+// every frame through OpenGL (under Xvfb about 90 MB and 13 % of a core less).
+bool glIsSoftware() {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!name) return false;
+    std::string s(reinterpret_cast<const char*>(name));
+    return s.find("llvmpipe") != std::string::npos || s.find("softpipe") != std::string::npos ||
+           s.find("Software Rasterizer") != std::string::npos;
+}
+
+// True when this machine has a GPU device node that an OpenGL driver could use. Without one,
+// OpenGL can only be Mesa's CPU rasteriser, so trying it first would only load it (tens of
+// megabytes and a second of start-up under Xvfb) to be dropped again.
+bool hasGpuDevice() {
+    for (const char* node : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/nvidia0"})
+        if (access(node, F_OK) == 0) return true;
+    return false;
+}
+
+bool createWindow(int width, int height, Uint32 flags) {
+    window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              flags | SDL_WINDOW_HIDDEN);
+    return window != nullptr;
+}
+
+// The size in pixels the window really has. Without a window manager (a bare X server) a
+// fullscreen request is never answered, yet SDL takes the window to be desktop-sized from then
+// on; the X server's own figure is the one the picture must be laid out in.
+void realWindowSize(int& w, int& h) {
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) {
+            w = a.width;
+            h = a.height;
+        }
+    }
+#endif
+}
+
+// True when the surface's pixels are laid out as the canvas's (0xFFRRGGBB in 32 bits).
+bool takesCanvasPixels(const SDL_Surface* surface) {
+    const Uint32 format = surface->format->format;
+    return (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+           surface->pitch % 4 == 0 && !SDL_MUSTLOCK(surface);
+}
+
+// The game's icon for the window manager (_NET_WM_ICON on X11), read from image/icon.png in
+// the data folder; without it the window keeps the desktop's default icon.
+void setWindowIcon() {
+    std::vector<uint8_t> bytes;
+    RgbaImage icon;
+    if (!readFileBytes("image/icon.png", bytes) || !decodeImage(bytes.data(), bytes.size(), icon))
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
+bool platform::openDisplay(const MediaOptions& options) {
+    headless = options.headless;
+    if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // A desktop session names its display in the environment. Without one, asking SDL would
+    // only add the Wayland library's own complaint to ours before failing the same way.
+    if (!headless && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY")) {
+        std::fputs(kNoDisplay, stderr);
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        fail("cannot open a display");
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!headless && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::fputs(kNoDisplay, stderr);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    return true;
+}
+
+// Opens the window at its first size and picks where the picture goes.
+bool platform::openWindow(const MediaOptions& options) {
+    if (options.headless) {
+        if (!createWindow(kScreenWidth, kScreenHeight, 0))
+            return fail("cannot create the window"), false;
+        return true;
+    }
+    int scale = options.scale;
+    if (scale <= 0) {
+        SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        // Room for the title bar and frame the window manager adds (pixels).
+        scale = largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const bool gpu = hasGpuDevice();
+    // The window's own pixels, not an OpenGL framebuffer SDL would emulate them with.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!createWindow(kScreenWidth * scale, kScreenHeight * scale, flags))
+        return fail("cannot create the window"), false;
+    // With a GPU, an accelerated renderer scales the picture; a renderer named by the user
+    // (SDL_RENDER_DRIVER) is kept as it is.
+    if (gpu) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && glIsSoftware()) {
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        renderer = nullptr;
+        if (!createWindow(kScreenWidth * scale, kScreenHeight * scale, flags))
+            return fail("cannot create the window"), false;
+    }
+    if (renderer) {
+        streamTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+        if (!streamTexture) {
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
+    }
+    if (!renderer && !SDL_GetWindowSurface(window))
+        return fail("cannot draw into the window"), false;
+    SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+    if (options.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    setWindowIcon();
+    SDL_ShowWindow(window);
+    return true;
+}
+
+void platform::closeWindow() {
+    if (streamTexture) SDL_DestroyTexture(streamTexture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    streamTexture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void platform::setTitle(const char* text) {
+    if (!window) return;
+    SDL_SetWindowTitle(window, text);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // SDL stores the legacy WM_NAME as Latin-1 STRING, so tools and window managers that read it
+    // (xdotool, xprop, older panels) see mojibake for a Japanese caption. Store it as UTF-8.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        Display* display = info.info.x11.display;
+        Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        XChangeProperty(display, info.info.x11.window, XA_WM_NAME, utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text), int(std::strlen(text)));
+        XFlush(display);
+    }
+#endif
+}
+
+void platform::windowChanged() { realWindowSize(outputWidth, outputHeight); }
+
+uint32_t* platform::directPixels(int& pitch, int& scale) {
+    if (renderer || headless || outputWidth % kScreenWidth != 0 ||
+        outputWidth * kScreenHeight != outputHeight * kScreenWidth)
+        return nullptr;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != outputWidth || surface->h != outputHeight ||
+        !takesCanvasPixels(surface))
+        return nullptr;
+    pitch = surface->pitch / 4;
+    scale = surface->w / kScreenWidth;
+    return static_cast<uint32_t*>(surface->pixels);
+}
+
+void platform::showDirect() { SDL_UpdateWindowSurface(window); }
+
+bool platform::showCanvas(const uint32_t* canvas, bool dirty) {
+    if (renderer) {
+        SDL_UpdateTexture(streamTexture, nullptr, canvas, kScreenWidth * 4);
+        int w = kScreenWidth, h = kScreenHeight;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        const PictureRect r = letterbox(w, h, kScreenWidth, kScreenHeight);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        const SDL_Rect dst{r.x, r.y, r.width, r.height};
+        SDL_RenderCopy(renderer, streamTexture, nullptr, &dst);
+        SDL_RenderPresent(renderer);
+        return true;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window);  // made anew after a resize
+    if (!surface) return false;
+    const int w = std::min(outputWidth, surface->w), h = std::min(outputHeight, surface->h);
+    const PictureRect r = letterbox(w, h, kScreenWidth, kScreenHeight);
+    const SDL_Rect dst{r.x, r.y, r.width, r.height};
+    if (dirty) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const bool rowCopies = takesCanvasPixels(surface) && r.x >= 0 && r.y >= 0 &&
+                           r.x + r.width <= surface->w && r.y + r.height <= surface->h;
+    if (rowCopies) {
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                r.y * surface->pitch) +
+                    r.x;
+        scaleCanvas(canvas, out, surface->pitch / 4, r.width / kScreenWidth);
+    } else {
+        // Another pixel layout, or a window smaller than the picture: SDL converts and clips.
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(canvas), kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
+            SDL_PIXELFORMAT_ARGB8888);
+        if (picture) {
+            SDL_Rect to = dst;
+            SDL_BlitScaled(picture, nullptr, surface, &to);
+            SDL_FreeSurface(picture);
+        }
+    }
+    if (dirty || !rowCopies)
+        SDL_UpdateWindowSurface(window);
+    else
+        SDL_UpdateWindowSurfaceRects(window, &dst, 1);
+    return true;
+}
+
+void platform::toggleFullscreen() {
+    if (!window || headless) return;
+    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool platform::hasFocus() {
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS);
+}
