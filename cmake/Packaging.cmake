@@ -66,8 +66,9 @@ foreach(i RANGE 0 ${last} 4)
     "    </screenshot>\n")
   set(screenshot_type extra)
 endforeach()
-# Not part of a sanitizer build's default target, whose game would run with the leak checker.
-if(HANEMARI_SANITIZE)
+# Not part of the default target where the game cannot run during the build (cross-compiled,
+# say for a browser) or would run with the leak checker (sanitizer builds).
+if(CMAKE_CROSSCOMPILING OR HANEMARI_SANITIZE)
   add_custom_target(screenshots DEPENDS ${HANEMARI_SCREENSHOT_FILES})
 else()
   add_custom_target(screenshots ALL DEPENDS ${HANEMARI_SCREENSHOT_FILES})
