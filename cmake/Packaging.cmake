@@ -70,8 +70,10 @@ endforeach()
 # say for a browser) or would run with the leak checker (sanitizer builds).
 if(CMAKE_CROSSCOMPILING OR HANEMARI_SANITIZE)
   add_custom_target(screenshots DEPENDS ${HANEMARI_SCREENSHOT_FILES})
+  set(HANEMARI_SCREENSHOTS_BUILT OFF)
 else()
   add_custom_target(screenshots ALL DEPENDS ${HANEMARI_SCREENSHOT_FILES})
+  set(HANEMARI_SCREENSHOTS_BUILT ON)
 endif()
 
 set(HANEMARI_METAINFO ${CMAKE_BINARY_DIR}/dist/${HANEMARI_APP_ID}.metainfo.xml)

@@ -5,6 +5,7 @@
 # was drawn by the build (a software centre would show a broken picture).
 # usage: cmake -DMETAINFO=FILE -DDIST=DIR -DVERSION=X.Y.Z -DBINARY=NAME -DSCREENSHOTS=DIR
 #          -P metainfo_matches_build.cmake
+# An empty SCREENSHOTS (a build that draws none, such as a sanitizer build) skips the pictures.
 file(READ ${METAINFO} text)
 set(faults)
 
@@ -46,7 +47,7 @@ endif()
 foreach(image IN LISTS images)
   if(NOT image MATCHES "/screenshots/([^/<]+)</image>")
     list(APPEND faults "screenshot outside the homepage's screenshots/: ${image}")
-  elseif(NOT EXISTS ${SCREENSHOTS}/${CMAKE_MATCH_1})
+  elseif(SCREENSHOTS AND NOT EXISTS ${SCREENSHOTS}/${CMAKE_MATCH_1})
     list(APPEND faults "screenshot ${CMAKE_MATCH_1} was not drawn into ${SCREENSHOTS}")
   endif()
 endforeach()
