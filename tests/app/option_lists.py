@@ -20,13 +20,13 @@ def add(options, names, value, where):
 
 
 def from_help():
-    """Option lines of --help: two spaces, the names joined by ', ', an upper-case placeholder."""
+    """Option lines of --help: two spaces, the names joined by ', ', a placeholder for a value."""
     run = subprocess.run([game, "--help"], capture_output=True, text=True, timeout=30)
     if run.returncode != 0:
         sys.exit(f"--help: exit {run.returncode}: {run.stderr}")
     options = {}
     for line in run.stdout.splitlines():
-        m = re.match(r"^  (-[-\w]+(?:, -[-\w]+)*)( [A-Z][A-Z:|]*)?(?:\s{2,}|$)", line)
+        m = re.match(r"^  (-[-\w]+(?:, -[-\w]+)*)( \S+)?(?:\s{2,}|$)", line)
         if m:
             add(options, m.group(1).split(", "), (m.group(2) or "").strip(), "--help")
     return options
