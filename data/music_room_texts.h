@@ -1,5 +1,5 @@
 // The music room's constant texts: per track the list text, the file Enter plays and up to
-// seven lines of commentary.
+// seven lines of commentary, in Japanese and in English.
 #pragma once
 
 constexpr int kMusicTrackCount = 8;
@@ -13,3 +13,5 @@ struct MusicTrack {
 };
 
 extern const MusicTrack kMusicTracks[kMusicTrackCount];
+// The same tracks with their titles and commentary in English (same files, same lines).
+extern const MusicTrack kMusicTracksEnglish[kMusicTrackCount];

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake g++ pkg-config make
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpng-dev libjpeg-dev libfontconfig-dev
-  libmp3lame-dev libmpg123-dev fonts-ipafont-gothic scdoc)
+  libmp3lame-dev libmpg123-dev libinih-dev xdg-user-dirs fonts-ipafont-gothic scdoc)
 if [ "${1:-}" = --test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick sox
     clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev lintian python3)

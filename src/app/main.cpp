@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/options.h"
 #include "media/demo.h"
 #include "media/media.h"
+#include "media/settings.h"
 
 #ifndef HANEMARI_VERSION
 #define HANEMARI_VERSION "unknown"
@@ -101,6 +103,18 @@ bool closeOutput(std::FILE* f, const std::string& path) {
     return true;
 }
 
+// --lang, else the settings file, else the locale (a headless run: Japanese).
+Language languageOf(const Options& opts, const Settings& settings) {
+    if (!opts.language.empty()) return opts.language == "en" ? Language::English : Language::Japanese;
+    if (settings.languageSet) return settings.language;
+    if (opts.headless) return Language::Japanese;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return languageOfLocale(value);
+    }
+    return languageOfLocale(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,11 +170,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The player's settings; a headless run reads none unless it is given one, so that its
+    // results never depend on the machine.
     MediaOptions media;
+    media.settingsPath = !opts.settingsPath.empty() ? absolute(opts.settingsPath)
+                         : opts.headless            ? std::string()
+                                                    : defaultSettingsPath();
+    if (!media.settingsPath.empty())
+        loadSettingsFile(media.settingsPath, media.settings, media.settingsDocument);
     media.headless = opts.headless;
     media.mute = opts.mute;
-    media.scale = opts.scale;
-    media.fullscreen = opts.fullscreen;
+    media.scale = opts.scale ? opts.scale : media.settings.scale;
+    media.fullscreen = opts.windowModeGiven ? opts.fullscreen : media.settings.fullscreen;
+    media.language = languageOf(opts, media.settings);
+    media.showHint = !opts.headless && opts.replayPath.empty() && !media.settings.hintSeen;
     if (opts.seedGiven) {
         media.seedGiven = true;
         media.seed = opts.seed;

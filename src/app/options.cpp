@@ -16,6 +16,10 @@ const char* const kUsageText =
     "  --scale N             window size N times 640 x 480 (1 to 16; default: the largest that\n"
     "                        fits the desktop)\n"
     "  --mute                no sound\n"
+    "  --lang LANG           the game's language: ja (Japanese) or en (English); default: the\n"
+    "                        settings file, else the locale (Japanese for ja, C or none)\n"
+    "  --settings FILE       read and save the settings in FILE (default:\n"
+    "                        $XDG_CONFIG_HOME/hanemari/settings.ini; none with --headless)\n"
     "  --datadir DIR         read image/, BGM/ and SE/ from DIR (default: the installed data;\n"
     "                        a build tree's game: the working directory, else its own folder)\n"
     "\n"
@@ -57,7 +61,8 @@ constexpr OptionSpec kOptions[] = {
     {"--mute", Kind::Flag},      {"--datadir", Kind::Value},  {"--record", Kind::Value},
     {"--replay", Kind::Value},   {"--seed", Kind::Value},     {"--headless", Kind::Flag},
     {"--frames", Kind::Value},   {"--timedemo", Kind::Value}, {"--trace", Kind::Value},
-    {"--trace-draws", Kind::Flag}, {"--screenshot", Kind::Value},
+    {"--trace-draws", Kind::Flag}, {"--screenshot", Kind::Value}, {"--lang", Kind::Value},
+    {"--settings", Kind::Value},
 };
 
 // A decimal number from `min` to `max`: digits only, no sign, no spaces.
@@ -126,8 +131,14 @@ Options parseOptions(int argc, const char* const* argv) {
             return o;
         } else if (name == "--fullscreen") {
             o.fullscreen = true;
+            o.windowModeGiven = true;
         } else if (name == "--window") {
             o.fullscreen = false;
+            o.windowModeGiven = true;
+        } else if (name == "--lang") {
+            if (value != "ja" && value != "en")
+                return usageError("--lang: " + quoted(value) + " is not ja or en");
+            o.language = std::string(value);
         } else if (name == "--mute") {
             o.mute = true;
         } else if (name == "--headless") {
@@ -177,6 +188,8 @@ Options parseOptions(int argc, const char* const* argv) {
                 o.headless = true;
             } else if (name == "--trace") {
                 o.tracePath = path;
+            } else if (name == "--settings") {
+                o.settingsPath = path;
             }
         }
     }

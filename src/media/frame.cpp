@@ -76,10 +76,26 @@ void syncCanvas() {
     canvasStale = false;
 }
 
+// The canvas with the kit's overlay (menu, note or hint) laid over it, or the canvas itself.
+// The overlay lives only in the window: the canvas, the trace and --screenshot never see it.
+std::vector<uint32_t> composed;
+const uint32_t* pictureToShow() {
+    const Overlay* overlay = currentOverlay();
+    if (!overlay) return canvas.data();
+    composed = canvas;
+    paintOverlay(composed.data(), *overlay);
+    for (int i = 0; i < overlay->textCount; ++i) {
+        const OverlayText& t = overlay->texts[i];
+        if (const Sprite* sprite = overlayTextSprite(t.text, kOverlayTextSize, t.colour))
+            drawSprite(composed.data(), *sprite, t.x, t.y, true, Modulate{});
+    }
+    return composed.data();
+}
+
 // Copies the canvas into the window, scaled by whole numbers with black bars.
 void showCanvas() {
     syncCanvas();
-    if (platform::showCanvas(canvas.data(), windowDirty)) windowDirty = false;
+    if (platform::showCanvas(pictureToShow(), windowDirty)) windowDirty = false;
 }
 
 // True when the frame being built makes the same picture as the one the canvas holds.
@@ -155,12 +171,13 @@ int clearFrame() {
 int presentFrame() {
     if (traceDraws()) addTraceEvent("[\"presentFrame\"]");
     if (!running) return -1;
+    comfortFrame();
     const bool changed = !frameUnchanged();
     int pitch = 0, scale = 1;
-    uint32_t* direct =
-        changed && building->cleared && !building->flushed && !windowDirty && !options.headless
-            ? platform::directPixels(pitch, scale)
-            : nullptr;
+    uint32_t* direct = changed && building->cleared && !building->flushed && !windowDirty &&
+                               !options.headless && !currentOverlay()
+                           ? platform::directPixels(pitch, scale)
+                           : nullptr;
     if (direct) {
         drawList(*building, direct, pitch, scale);
         canvasStale = true;

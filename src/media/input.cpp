@@ -8,6 +8,7 @@
 #include "media/frame_stats.h"
 #include "media/kit_internal.h"
 #include "media/platform.h"
+#include "media/sound_mixer.h"
 #include "media/trace_events.h"
 
 using namespace kit;
@@ -16,6 +17,15 @@ namespace {
 
 uint8_t keyDown[256];   // by scan code, from key events; kOtherKey: some other key is down
 int otherKeysDown = 0;  // keys held that the game does not read
+// Keys by where they sit (USB HID usage), from platforms that tell: the game keys are those
+// the player bound. Presses the pause menu took are remembered so their releases are too.
+constexpr int kUsages = 512;
+bool usageDown[kUsages];
+bool usageTaken[kUsages];
+constexpr int kKeypadEnter = 88;  // keypad Enter confirms too
+// The game keys (GameKey order) as the game numbers them.
+constexpr int kGameKeyCodes[kGameKeyCount] = {KeyEnter, KeyZ,    KeyC,    KeyUp,
+                                              KeyDown,  KeyLeft, KeyRight};
 bool focused = false;
 bool hadFocus = false;
 
@@ -52,13 +62,57 @@ bool takeSnapshot(uint8_t keys[256]) {
 
 void forgetKeys() {
     std::memset(keyDown, 0, sizeof keyDown);
+    std::memset(usageDown, 0, sizeof usageDown);
+    std::memset(usageTaken, 0, sizeof usageTaken);
     otherKeysDown = 0;
+}
+
+// The game key a key is bound to; -1 for none.
+int gameKeyOf(int usage) {
+    for (int g = 0; g < kGameKeyCount; ++g)
+        if (binding(g) == usage) return g;
+    return usage == kKeypadEnter ? GkConfirm : -1;
+}
+
+// While the pause menu is open or the window inactive, the game holds still: no frame runs,
+// no snapshot is taken and the sound stands where it was, until both have passed or the
+// window closes.
+void holdWhilePaused() {
+    bool held = false;
+    while (!options.headless && !closed && (menuOpen() || (hadFocus && !focused))) {
+        if (!held) pauseMixer(held = true);
+        repaintIfDirty();
+        platform::waitEvents(100);
+    }
+    if (held) pauseMixer(false);
+    repaintIfDirty();
 }
 
 }  // namespace
 
-void kit::keyChanged(int code, bool down) {
+void kit::keyChanged(int code, bool down, int usage) {
     if (code < 0 || code > 255) return;
+    if (usage > 0 && usage < kUsages) {
+        if (down && comfortKey(usage)) {
+            usageTaken[usage] = true;
+            return;
+        }
+        if (!down && usageTaken[usage]) {
+            usageTaken[usage] = false;
+            return;
+        }
+        if (usageDown[usage] == down) return;
+        usageDown[usage] = down;
+        const int game = gameKeyOf(usage);
+        if (game >= 0) {
+            // Down while any key bound to it is.
+            bool held = false;
+            for (int u = 1; u < kUsages; ++u) held |= usageDown[u] && gameKeyOf(u) == game;
+            keyDown[kGameKeyCodes[game]] = held;
+            return;
+        }
+        code = kOtherKey;
+    }
     if (code == kOtherKey) {
         otherKeysDown = down ? otherKeysDown + 1 : otherKeysDown > 0 ? otherKeysDown - 1 : 0;
         keyDown[kOtherKey] = otherKeysDown > 0;
@@ -75,9 +129,12 @@ void kit::focusChanged(bool gained) {
     // Key releases now go to another window: forget every key, none sticks.
     focused = false;
     forgetKeys();
+    comfortFocusLost();
 }
 
 void kit::closeRequested() { closed = true; }
+
+void kit::padButtonPressed(PadButton button) { comfortPadButton(button); }
 
 void kit::initInput() {
     forgetKeys();
@@ -111,12 +168,8 @@ int pumpMessages() {
     frameWorkBegin();
     if (!closed && running) {
         platform::pollEvents();
-        // An inactive window holds the game still until it is active again or closed.
         frameWaitBegin();
-        while (!options.headless && hadFocus && !focused && !closed) {
-            repaintIfDirty();
-            platform::waitEvents(100);
-        }
+        holdWhilePaused();
         frameWaitEnd();
     }
     if (demoExhausted()) closed = true;
@@ -162,6 +215,7 @@ int waitAnyKey() {
     bool released = false;
     while (true) {
         platform::pollEvents();
+        holdWhilePaused();
         repaintIfDirty();  // no present comes while waiting
         if (closed) break;
         uint8_t keys[256];

@@ -57,6 +57,7 @@ int initMedia() {
     frameStatsStart();
     initText();
     initInput();
+    initComforts();
     initSound(options);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "media/canvas.h"
+#include "media/pause_menu.h"
 #include "media/demo.h"
 #include "media/media.h"
 
@@ -44,6 +45,29 @@ void shutdownText();
 // time before its deadline).
 bool prepareQueuedText();
 
+// Renders `text` at `size` pixels in `colour` (0xRRGGBB) for the kit's own overlays; null
+// when no font is available. Valid until the next presentFrame.
+const Sprite* overlayTextSprite(const char* text, int size, uint32_t colour);
+// The width in pixels of `text` rendered at `size`; -1 when it cannot be rendered.
+int textWidth(const char* text, int size);
+
+// comforts.cpp: the pause menu, hint, notes, F12 and the player's bindings.
+void initComforts();  // initMedia, after initInput
+// A key went down, by USB HID usage: true when the menu, F12 or a menu key took it, so the
+// game must not see it (nor its release).
+bool comfortKey(int usage);
+// The buttons of a game controller the pause menu answers to.
+enum class PadButton : uint8_t { Up, Down, Left, Right, A, B, Back, Start, Other };
+void comfortPadButton(PadButton button);
+void comfortFocusLost();
+bool menuOpen();
+// The key (USB HID usage) bound to a game key (GameKey).
+int binding(int gameKey);
+// What is laid over the picture in the window now (menu, note or hint); null for nothing.
+const Overlay* currentOverlay();
+// presentFrame, each frame: ends a note whose time is up.
+void comfortFrame();
+
 // input.cpp
 void initInput();
 void shutdownInput();
@@ -54,8 +78,12 @@ void finishRecording(uint64_t seed);
 // The scan code the kit's keyboard snapshot gives keys the game never reads.
 constexpr int kOtherKey = 0;
 // A key went down or up: `code` is its DirectInput scan code (one of media.h's Key*) or
-// kOtherKey. Auto-repeats are not reported.
-void keyChanged(int code, bool down);
+// kOtherKey; `usage` is where the key sits, its USB HID usage (SDL's scancode number), or 0
+// when the platform cannot tell: then the player's bindings and the menu keys do not apply.
+// Auto-repeats are not reported.
+void keyChanged(int code, bool down, int usage = 0);
+// A game controller's button went down.
+void padButtonPressed(PadButton button);
 // The window gained or lost the keyboard.
 void focusChanged(bool focused);
 // The window's close button (or the page going away).

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "media/settings.h"
+
 struct Demo;  // src/media/demo.h
 
 // ---- The kit's catalogue, called by the game --------------------------------------------
@@ -56,6 +58,9 @@ int setTextSize(int size);
 int setBrightness(int r, int g, int b);
 // boss: a uniform integer 0..max inclusive.
 int randomUpTo(int max);
+// screens and result screen, each frame: the language of the game's texts (the player may
+// change it in the pause menu between frames). Traces nothing.
+Language textLanguage();
 
 // frame loop: keys[k] = 1 while key k (DirectInput scan code) is down, else 0.
 int readKeyboard(uint8_t keys[256]);
@@ -94,6 +99,13 @@ struct MediaOptions {
     std::FILE* record = nullptr;   // every snapshot read is written here as a demo
     bool traceEvents = false;      // collect kit calls as trace events
     bool traceDraws = false;       // ... including the drawing calls
+    Language language = Language::Japanese;  // of the game's texts, the menu and the hint
+    // The player's settings (volumes, bindings, pausing); the window fields above already
+    // hold the scale and fullscreen to start with.
+    Settings settings{};
+    SettingsDocument settingsDocument{};
+    std::string settingsPath{};  // where the pause menu's changes are saved; empty: nowhere
+    bool showHint = false;       // the controls hint over the title until the first key
 };
 
 // app, before ChangeWindowMode.

@@ -36,6 +36,10 @@ void showDirect();
 bool showCanvas(const uint32_t* canvas, bool dirty);
 // F11 and Alt+Enter: switches between the window and fullscreen.
 void toggleFullscreen();
+// The pause menu: the largest whole scale a window fits the desktop at, and the window's
+// scale (0: that largest) and fullscreen, applied now.
+int largestScale();
+void setWindowMode(int scale, bool fullscreen);
 // The window has the keyboard now (initInput: focus only matters once it has had it).
 bool hasFocus();
 

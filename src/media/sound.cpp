@@ -86,6 +86,8 @@ int loadSound(const char* path, int, int) {
     if (kind == FileKind::Missing) return -1;
     auto sound = std::make_unique<Sound>();
     sound->path = path;
+    // The game keeps its music in BGM/ and its effects in SE/.
+    sound->music = std::strstr(path, "BGM/") != nullptr;
     if (kind == FileKind::Wav) {
         if (!platform::decodeWavFile(path, kMixRate, sound->pcm)) return -1;
     } else {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "media/limiter.h"
 #include "media/platform.h"
 #include "media/sound.h"
 
@@ -22,7 +23,10 @@ std::vector<Voice*> playing;    // voices to mix, in the order they were started
 bool held = false;
 bool mixerOpen = false;
 
-std::vector<int32_t> sum;  // audio thread: one block of the mix before clipping
+std::vector<int32_t> sum;  // audio thread: one block of the mix before limiting
+Limiter limiter;           // audio thread
+std::atomic<int32_t> musicGain{kUnityGain}, effectsGain{kUnityGain};  // Q16
+std::atomic<bool> paused{false};
 
 void removeVoices(Sound* sound) {
     playing.erase(std::remove_if(playing.begin(), playing.end(),
@@ -81,13 +85,20 @@ void rewindVoice(Voice& v) {
 
 void mixVoice(Voice& v, int32_t* out, size_t frames) {
     int16_t block[kMixBlockFrames * kMixChannels];
+    const int32_t gain =
+        (v.sound->music ? musicGain : effectsGain).load(std::memory_order_relaxed);
     if (v.rewind) rewindVoice(v);
     bool justRewound = false;
     size_t done = 0;
     while (done < frames) {
         size_t want = std::min(frames - done, size_t(kMixBlockFrames));
         size_t got = readVoice(v, block, want);
-        for (size_t i = 0; i < got * kMixChannels; ++i) out[done * kMixChannels + i] += block[i];
+        int32_t* to = out + done * kMixChannels;
+        if (gain == kUnityGain)
+            for (size_t i = 0; i < got * kMixChannels; ++i) to[i] += block[i];
+        else
+            for (size_t i = 0; i < got * kMixChannels; ++i)
+                to[i] += int32_t((int64_t(block[i]) * gain) >> 16);
         done += got;
         if (got > 0) justRewound = false;
         if (got == want) continue;
@@ -103,6 +114,10 @@ void mixVoice(Voice& v, int32_t* out, size_t frames) {
 }
 
 void mixOutput(int16_t* out, int outFrames) {
+    if (paused.load(std::memory_order_relaxed)) {
+        std::memset(out, 0, size_t(outFrames) * kMixFrameBytes);
+        return;
+    }
     {
         std::lock_guard lock(queueMutex);
         if (!held) applyQueue();
@@ -126,8 +141,7 @@ void mixOutput(int16_t* out, int outFrames) {
                                      }),
                       playing.end());
     }
-    for (size_t i = 0; i < frames * kMixChannels; ++i)
-        out[i] = int16_t(std::clamp(sum[i], int32_t(INT16_MIN), int32_t(INT16_MAX)));
+    limitBlock(limiter, sum.data(), out, frames);
 }
 
 }  // namespace
@@ -160,6 +174,7 @@ bool startMixer(std::string& reason) {
         mixerOpen = true;
     }
     sum.assign(size_t(kMixBlockFrames) * kMixChannels, 0);
+    limiter = Limiter{};
     if (platform::openAudio(kMixRate, kMixChannels, kMixBlockFrames, mixOutput, reason))
         return true;
     std::lock_guard lock(queueMutex);
@@ -186,6 +201,13 @@ void submitCommand(const MixCommand& command) {
     queue.push_back(command);
     if (!mixerOpen && !held) applyQueue();
 }
+
+void setMixVolumes(int music, int effects) {
+    musicGain = volumeGain(music);
+    effectsGain = volumeGain(effects);
+}
+
+void pauseMixer(bool pause) { paused = pause; }
 
 void freeReleasedSounds() {
     std::vector<Sound*> done;

@@ -34,6 +34,7 @@ struct Sound {
     std::string path;
     std::vector<int16_t> pcm;  // whole sounds (WAV): interleaved stereo at kMixRate
     bool streamed = false;     // MP3: decoded from the file as it plays
+    bool music = false;        // mixed at the music volume, else at the effects volume
     // Game thread only.
     mpg123_handle* spare[kVoicesPerSound] = {};  // decoders not yet handed to the mixer
     bool decoderGiven[kVoicesPerSound] = {};
@@ -66,5 +67,9 @@ void submitCommand(const MixCommand& command);
 // Mixes `frames` stereo frames into `out` on the calling thread, as the audio thread would;
 // only while no device is open (the decoders' fuzz target drives the mixer this way).
 void mixBlock(int16_t* out, size_t frames);
+// Any thread: the volumes (0..10) the mixer applies from its next block on.
+void setMixVolumes(int music, int effects);
+// Any thread: while paused the mixer puts out silence and every voice stays where it is.
+void pauseMixer(bool paused);
 // Game thread: deletes the sounds the mixer has let go of.
 void freeReleasedSounds();

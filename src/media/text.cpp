@@ -79,6 +79,17 @@ void kit::shutdownText() {
     platform::stopFonts();
     fontsReady = false;
 }
+const Sprite* kit::overlayTextSprite(const char* text, int size, uint32_t colour) {
+    if (!canRender(text)) return nullptr;
+    const Line* line = renderedLine(text, size, colour);
+    return line ? &line->sprite : nullptr;
+}
+
+int kit::textWidth(const char* text, int size) {
+    const Sprite* sprite = overlayTextSprite(text, size, 0);
+    return sprite ? sprite->width : -1;
+}
+
 void prepareText(int size, const char* text, uint32_t colour) {
     if (canRender(text)) renderedLine(text, size, colour);
 }

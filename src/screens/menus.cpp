@@ -12,20 +12,37 @@ struct PlacedText {
     int x, y;
     const char* text;
 };
-// Drawn at size 20 over the title image, after the 64-pixel title.
-constexpr PlacedText kTitleTexts[] = {
-    {200, 150, "上下キーでモードを選択し"},
-    {200, 170, "Enterで決定してください"},
-    {280, 240, "ゲーム"},
-    {280, 270, "音楽室"},
+// Each screen's texts in Japanese and in English, in the same places.
+struct MenuTexts {
+    const char* gameTitle;        // 64 pixels high at (220, 40)
+    PlacedText title[4];          // 20 pixels high over the title image
+    PlacedText stageSelect[2];
+    const char* stageEntries[4];  // at (280, 240 + 20 * i)
 };
-constexpr const char* kGameTitle = "跳鞠譚";
-constexpr PlacedText kStageSelectTexts[] = {
-    {200, 150, "ステージ選択画面です"},
-    {120, 170, "上下キーを押し、エンターを押して下さい"},
+constexpr MenuTexts kJapanese = {
+    "跳鞠譚",
+    {{200, 150, "上下キーでモードを選択し"},
+     {200, 170, "Enterで決定してください"},
+     {280, 240, "ゲーム"},
+     {280, 270, "音楽室"}},
+    {{200, 150, "ステージ選択画面です"}, {120, 170, "上下キーを押し、エンターを押して下さい"}},
+    {"ステージ1", "ステージ2", "ステージ3", "ステージ4"},
 };
-constexpr const char* kStageEntries[4] = {"ステージ1", "ステージ2", "ステージ3", "ステージ4"};
+constexpr MenuTexts kEnglish = {
+    "Hanemari",
+    {{200, 150, "Choose a mode with Up/Down"},
+     {200, 170, "and press Enter to begin."},
+     {280, 240, "Play"},
+     {280, 270, "Music Room"}},
+    {{200, 150, "Select a stage."}, {120, 170, "Choose with Up/Down, then press Enter."}},
+    {"Stage 1", "Stage 2", "Stage 3", "Stage 4"},
+};
 constexpr const char* kCursorMark = "■";
+
+const MenuTexts& texts(Language language) {
+    return language == Language::English ? kEnglish : kJapanese;
+}
+const MenuTexts& texts() { return texts(textLanguage()); }
 
 uint32_t textColour() { return makeColor(0, 0, 0); }
 void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), kNoEdge); }
@@ -33,19 +50,27 @@ void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), kNoEdge
 }  // namespace
 
 void prepareMenuTexts() {
-    prepareText(64, kGameTitle, textColour());
-    for (const PlacedText& t : kTitleTexts) prepareText(20, t.text, textColour());
-    for (const PlacedText& t : kStageSelectTexts) prepareTextLater(20, t.text, textColour());
-    for (const char* entry : kStageEntries) prepareTextLater(20, entry, textColour());
+    // The title's texts in the language it opens in at once, everything else in spare time.
+    const Language first = textLanguage();
+    for (Language language : {first, first == Language::English ? Language::Japanese
+                                                                 : Language::English}) {
+        const MenuTexts& m = texts(language);
+        auto prepare = language == first ? prepareText : prepareTextLater;
+        prepare(64, m.gameTitle, textColour());
+        for (const PlacedText& t : m.title) prepare(20, t.text, textColour());
+        for (const PlacedText& t : m.stageSelect) prepareTextLater(20, t.text, textColour());
+        for (const char* entry : m.stageEntries) prepareTextLater(20, entry, textColour());
+    }
     prepareText(20, kCursorMark, textColour());
 }
 
 void stepModeSelect() {
     drawImage(0, 0, assets.title, 0);
+    const MenuTexts& m = texts();
     setTextSize(64);
-    text(220, 40, kGameTitle);
+    text(220, 40, m.gameTitle);
     setTextSize(20);
-    for (const PlacedText& t : kTitleTexts) text(t.x, t.y, t.text);
+    for (const PlacedText& t : m.title) text(t.x, t.y, t.text);
     text(250, modeCursor == 0 ? 240 : 270, kCursorMark);
 
     // With two entries Up and Down both switch to the other one.
@@ -70,8 +95,9 @@ void stepModeSelect() {
 
 void stepStageSelect() {
     drawImage(0, 0, assets.title, 0);
-    for (const PlacedText& t : kStageSelectTexts) text(t.x, t.y, t.text);
-    for (int i = 0; i < 4; ++i) text(280, 240 + 20 * i, kStageEntries[i]);
+    const MenuTexts& m = texts();
+    for (const PlacedText& t : m.stageSelect) text(t.x, t.y, t.text);
+    for (int i = 0; i < 4; ++i) text(280, 240 + 20 * i, m.stageEntries[i]);
     text(250, 240 + 20 * stageCursor, kCursorMark);
 
     if (keyPressed(KeyDown)) {

@@ -14,7 +14,15 @@ constexpr int kCommentY[kMaxCommentLines] = {310, 345, 365, 385, 405, 425, 445};
 
 constexpr const char* kHeading = "Music Room";
 constexpr const char* kHelp = "エンターで再生します。Cを押すと戻ります。";
+constexpr const char* kHelpEnglish = "Enter plays the track. C takes you back.";
 constexpr const char* kCursorMark = "■";
+
+const MusicTrack* tracks(Language language) {
+    return language == Language::English ? kMusicTracksEnglish : kMusicTracks;
+}
+const char* help(Language language) {
+    return language == Language::English ? kHelpEnglish : kHelp;
+}
 
 uint32_t textColour() { return makeColor(0, 0, 0); }
 void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), 0); }
@@ -22,11 +30,17 @@ void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), 0); }
 }  // namespace
 
 void prepareMusicRoomTexts() {
-    for (const char* s : {kHeading, kHelp, kCursorMark}) prepareTextLater(20, s, textColour());
-    for (const MusicTrack& track : kMusicTracks) {
-        prepareTextLater(20, track.listText, textColour());
-        for (int line = 0; line < track.commentLines; ++line)
-            prepareTextLater(20, track.comment[line], textColour());
+    const Language first = textLanguage();
+    for (const char* s : {kHeading, help(first), kCursorMark}) prepareTextLater(20, s, textColour());
+    for (Language language : {first, first == Language::English ? Language::Japanese
+                                                                 : Language::English}) {
+        if (language != first) prepareTextLater(20, help(language), textColour());
+        for (int n = 0; n < kMusicTrackCount; ++n) {
+            const MusicTrack& track = tracks(language)[n];
+            prepareTextLater(20, track.listText, textColour());
+            for (int line = 0; line < track.commentLines; ++line)
+                prepareTextLater(20, track.comment[line], textColour());
+        }
     }
 }
 
@@ -50,16 +64,17 @@ void stepMusicRoom() {
     }
     if (keyPressed(KeyEnter)) {
         playSound(assets.confirmSound, 1, 1);
-        replaceMusic(kMusicTracks[trackCursor].path);
+        replaceMusic(tracks(textLanguage())[trackCursor].path);
     }
     drawMusicRoomText();
 }
 
 void drawMusicRoomText() {
+    const Language language = textLanguage();
     text(265, 0, kHeading);
-    text(115, 20, kHelp);
-    for (int n = 0; n < kMusicTrackCount; ++n) text(40, 65 + 30 * n, kMusicTracks[n].listText);
-    const MusicTrack& track = kMusicTracks[trackCursor];
+    text(115, 20, help(language));
+    for (int n = 0; n < kMusicTrackCount; ++n) text(40, 65 + 30 * n, tracks(language)[n].listText);
+    const MusicTrack& track = tracks(language)[trackCursor];
     for (int line = 0; line < track.commentLines; ++line)
         text(10, kCommentY[line], track.comment[line]);
     text(10, 65 + 30 * trackCursor, kCursorMark);

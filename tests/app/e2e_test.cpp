@@ -32,7 +32,8 @@ struct EndToEnd : ::testing::Test {
         char tmpl[] = "/tmp/hanemari-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        for (const char* sub : {"data/image", "data/BGM", "data/SE"}) fs::create_directories(dir / sub);
+        for (const char* sub : {"data/image", "data/BGM", "data/SE"})
+            fs::create_directories(dir / sub);
         write("tour.demo", kTourDemo);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -99,7 +100,8 @@ TEST_F(EndToEnd, TheSeedComesFromSeedOverTheDemoOverTheClock) {
     } cases[] = {{{}, "20261213"}, {{"--seed", "777"}, "777"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recordedSeed);
-        std::vector<std::string> args = {"--replay", path("seeded.demo"), "--record", path("rec.demo")};
+        std::vector<std::string> args = {"--replay", path("seeded.demo"), "--record",
+                                         path("rec.demo")};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         ProcessResult run = game(args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -114,8 +116,8 @@ TEST_F(EndToEnd, TheSameDemoAndSeedGiveByteIdenticalTraces) {
         SCOPED_TRACE(draws ? "with --trace-draws" : "without draws");
         std::vector<std::string> traces;
         for (const char* name : {"a.jsonl", "b.jsonl"}) {
-            std::vector<std::string> args = {"--replay", path("tour.demo"), "--seed", "5",
-                                             "--trace", path(name)};
+            std::vector<std::string> args = {"--replay", path("tour.demo"), "--seed",
+                                             "5",        "--trace",         path(name)};
             if (draws) args.push_back("--trace-draws");
             ProcessResult run = game(args);
             ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -183,14 +185,14 @@ TEST_F(EndToEnd, AScreenshotNeverReachedIsAFailure) {
 }
 
 TEST_F(EndToEnd, TimedemoPrintsFramesTimeAndRate) {
-    ProcessResult run = runProcess(kGame,
-                                   {"--datadir", path("data"), "--timedemo", path("tour.demo"),
-                                    "--trace", path("t.jsonl")},
-                                   dir.string());
+    ProcessResult run = runProcess(
+        kGame,
+        {"--datadir", path("data"), "--timedemo", path("tour.demo"), "--trace", path("t.jsonl")},
+        dir.string());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(run.out, m,
-                                 std::regex("timedemo: (\\d+) frames in \\d+\\.\\d{3} s, \\d+ fps\n")))
+    ASSERT_TRUE(std::regex_match(
+        run.out, m, std::regex("timedemo: (\\d+) frames in \\d+\\.\\d{3} s, \\d+ fps\n")))
         << run.out;
     const std::string trace = readFile(path("t.jsonl"));
     EXPECT_EQ(std::stoi(m[1]), lineCount(trace));
@@ -235,6 +237,53 @@ TEST_F(EndToEnd, AnInstalledGameReadsItsInstalledDataAndNeverStrayFolders) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // Output paths stay relative to where the game was started.
     EXPECT_EQ(lineCount(readFile(path("elsewhere/t.jsonl"))), 60);
+}
+
+}  // namespace
+
+namespace {
+
+// The settings file of a headless run: only one named by --settings is read, and --lang
+// overrides its language for the run without writing it.
+TEST_F(EndToEnd, AHeadlessRunReadsOnlyTheSettingsItIsGiven) {
+    fs::create_directories(dir / "config/hanemari");
+    const std::string english = "[game]\nlanguage = en\nthis line is not a setting\n";
+    write("config/hanemari/settings.ini", english);
+    write("given.ini", english);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool english;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"no --settings: the default place is not read", {}, false, false},
+        {"--settings", {"--settings", path("given.ini")}, true, true},
+        {"--lang overrides it", {"--settings", path("given.ini"), "--lang", "ja"}, false, true},
+        {"--lang alone", {"--lang", "en"}, true, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--replay", path("tour.demo"), "--trace", path("t.jsonl"),
+                                         "--trace-draws"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = runProcess(
+            "/usr/bin/env",
+            [&] {
+                std::vector<std::string> a = {"XDG_CONFIG_HOME=" + path("config"), kGame,
+                                              "--headless", "--datadir", path("data")};
+                a.insert(a.end(), args.begin(), args.end());
+                return a;
+            }(),
+            dir.string());
+        ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        const std::string trace = readFile(path("t.jsonl"));
+        EXPECT_EQ(trace.find("Music Room") != std::string::npos, true) << c.name;
+        EXPECT_EQ(trace.find("Choose a mode") != std::string::npos, c.english) << c.name;
+        EXPECT_EQ(r.err.find("given.ini:3: not a setting") != std::string::npos, c.warned)
+            << c.name << ": " << r.err;
+    }
+    // Nothing was written back.
+    EXPECT_EQ(readFile(path("given.ini")), english);
 }
 
 }  // namespace

@@ -62,34 +62,54 @@ TextLines textLinesOf(const std::vector<std::string>& log) {
     return lines;
 }
 
-TEST_F(Loop, EveryTextTheGameShowsIsPreparedAtStartUp) {
+TEST_F(Loop, EveryTextTheGameShowsInEitherLanguageIsPreparedAtStartUp) {
     // Title, the music room through all eight tracks, back, the stage select through all four
-    // stages into stage 4; then both result screens.
-    fake::scriptKeys({{}, {KeyDown}, {}, {KeyEnter}, {}});
-    for (int i = 0; i < 8; ++i) {
-        fake::pushKeys({KeyDown});
-        fake::pushKeys({});
+    // stages into stage 4; then both result screens. Once in each language.
+    TextLines japanese, english;
+    for (Language language : {Language::Japanese, Language::English}) {
+        fake::reset();
+        resetRunState();
+        fake::language = language;
+        fake::scriptKeys({{}, {KeyDown}, {}, {KeyEnter}, {}});
+        for (int i = 0; i < 8; ++i) {
+            fake::pushKeys({KeyDown});
+            fake::pushKeys({});
+        }
+        const std::set<int> thenToStage4[] = {{KeyC},     {}, {KeyUp},   {}, {KeyEnter}, {},
+                                              {KeyDown},  {}, {KeyDown}, {}, {KeyDown},  {},
+                                              {KeyEnter}, {}};
+        for (const std::set<int>& keys : thenToStage4) fake::pushKeys(keys);
+        EXPECT_EQ(runGame(), 0);
+        EXPECT_EQ(stageNumber, 4);
+        showResultScreen(ResultForm::GameOver);
+        showResultScreen(ResultForm::GameClear);
+        (language == Language::English ? english : japanese) = textLinesOf(fake::log());
     }
-    const std::set<int> thenToStage4[] = {{KeyC},    {},        {KeyUp},    {},        {KeyEnter},
-                                          {},        {KeyDown}, {},         {KeyDown}, {},
-                                          {KeyDown}, {},        {KeyEnter}, {}};
-    for (const std::set<int>& keys : thenToStage4) fake::pushKeys(keys);
-    EXPECT_EQ(runGame(), 0);
-    EXPECT_EQ(stageNumber, 4);
-    showResultScreen(ResultForm::GameOver);
-    showResultScreen(ResultForm::GameClear);
-    const TextLines lines = textLinesOf(fake::log());
-    // This tour shows every text there is, so nothing is prepared in vain either.
-    for (const std::string& line : lines.drawn) EXPECT_TRUE(lines.prepared.count(line)) << line;
-    for (const std::string& line : lines.prepared) EXPECT_TRUE(lines.drawn.count(line)) << line;
-    EXPECT_GT(lines.drawn.size(), 60u);
+    // Both start-ups prepare the same lines: both languages' texts.
+    EXPECT_EQ(japanese.prepared, english.prepared);
+    std::set<std::string> drawn = japanese.drawn;
+    drawn.insert(english.drawn.begin(), english.drawn.end());
+    // The two tours show every text there is, so nothing is prepared in vain either.
+    for (const std::string& line : drawn) EXPECT_TRUE(japanese.prepared.count(line)) << line;
+    for (const std::string& line : japanese.prepared) EXPECT_TRUE(drawn.count(line)) << line;
+    EXPECT_GT(japanese.drawn.size(), 60u);
+    EXPECT_GT(english.drawn.size(), 60u);
+    // The English tour shares with the Japanese one only the cursor, the music room's heading
+    // and the result lines, which are English in both.
+    std::set<std::string> shared;
+    for (const std::string& line : english.drawn)
+        if (japanese.drawn.count(line)) shared.insert(line.substr(line.find('|') + 1));
+    const std::set<std::string> expected = {"■|000000", "Music Room|000000", "GameOver|ff0000",
+                                            "GameClear|00ff00"};
+    EXPECT_EQ(shared, expected);
 }
 
 TEST_F(Loop, ClosingTheWindowOnTheTitleShutsDownWithExitCodeZero) {
     fake::scriptKeys({{}, {}});
     EXPECT_EQ(runGame(), 0);
     const auto tail = fake::logOf({"playSound", "deleteSound", "shutdownMedia"});
-    const std::vector<std::string> expected = {"playSound music00 3 1", "deleteSound music00 0", "shutdownMedia"};
+    const std::vector<std::string> expected = {"playSound music00 3 1", "deleteSound music00 0",
+                                               "shutdownMedia"};
     EXPECT_EQ(tail, expected);
     EXPECT_EQ(fake::logOf({"presentFrame"}).size(), 3u);  // the outer loop's and two frames
 }

@@ -30,6 +30,11 @@ TEST(OptionsParse, EachOptionSetsItsField) {
         {{"--scale", "3"}, [](const Options& o) { return o.scale == 3; }},
         {{"--scale=16"}, [](const Options& o) { return o.scale == 16; }},
         {{"--mute"}, [](const Options& o) { return o.mute && !o.headless; }},
+        {{}, [](const Options& o) { return !o.windowModeGiven && o.language.empty(); }},
+        {{"--window"}, [](const Options& o) { return o.windowModeGiven && !o.fullscreen; }},
+        {{"--lang", "en"}, [](const Options& o) { return o.language == "en"; }},
+        {{"--lang=ja"}, [](const Options& o) { return o.language == "ja"; }},
+        {{"--settings", "s.ini"}, [](const Options& o) { return o.settingsPath == "s.ini"; }},
         {{"--datadir", "/opt/x"}, [](const Options& o) { return o.dataDir == "/opt/x"; }},
         {{"--record", "r.demo"}, [](const Options& o) { return o.recordPath == "r.demo"; }},
         {{"--replay", "a.demo"},
@@ -73,6 +78,10 @@ struct BadCase {
 TEST(OptionsParse, UsageErrorsNameTheProblem) {
     const BadCase cases[] = {
         {{"--bogus"}, "'--bogus'"},
+        {{"--lang", "fr"}, "'fr' is not ja or en"},
+        {{"--lang="}, "'' is not ja or en"},
+        {{"--settings"}, "needs a value"},
+        {{"--settings="}, "needs a file name"},
         {{"-x"}, "'-x'"},
         {{"stage1.demo"}, "'stage1.demo'"},
         {{"--bogus=3"}, "'--bogus'"},

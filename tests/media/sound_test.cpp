@@ -1,5 +1,7 @@
 // The kit's sound, run on SDL's disk audio driver: what the mixer really put out is read back
 // from the driver's file (raw 16-bit stereo at 44.1 kHz, written in real time) and measured.
+#include "media/sound.h"
+
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -12,7 +14,7 @@
 #include <thread>
 
 #include "media/media.h"
-#include "media/sound.h"
+#include "media/sound_mixer.h"
 #include "media/trace_events.h"
 #include "sound_fixture.h"
 
@@ -23,7 +25,7 @@ using fixture::Segment;
 using std::chrono::milliseconds;
 
 constexpr int kRate = 44100;
-constexpr double kAmplitude = 4000;                // one voice's tone, 16-bit units
+constexpr double kAmplitude = 4000;                 // one voice's tone, 16-bit units
 constexpr double kOneVoice = kAmplitude / M_SQRT2;  // its RMS
 constexpr long kBlock = 1024;                       // the mixer's output block, frames
 
@@ -84,6 +86,7 @@ struct DiskAudio : ::testing::Test {
     }
     void TearDown() override {
         shutdownSound();
+        setMixVolumes(10, 10);
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
     }
@@ -130,6 +133,94 @@ TEST_F(DiskAudio, ThreeVoicesSumAndTheFourthPlayRestartsTheFirst) {
     long last = out.lastSound();
     EXPECT_GE(last, t4 + frames(1.5) - frames(0.05));
     EXPECT_LE(last, t4 + frames(1.5) + 4 * kBlock);
+}
+
+// Music (from BGM/) and effects each follow their own volume; at full volume a voice comes out
+// exactly as decoded, and three loud voices together are limited instead of clipped.
+TEST_F(DiskAudio, VolumesActOnTheirOwnKindAndLoudSumsAreLimitedNotClipped) {
+    ASSERT_EQ(mkdir(dir.file("BGM").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("SE").c_str(), 0755), 0);
+    const std::vector<Segment> quiet = {tone(0.4)};
+    ASSERT_TRUE(fixture::writeWav(dir.file("BGM/m.wav"), quiet));
+    ASSERT_TRUE(fixture::writeWav(dir.file("SE/e.wav"), quiet));
+    ASSERT_TRUE(fixture::writeWav(dir.file("SE/loud.wav"), {{kToneHz, 20000, frames(0.4)}}));
+    const int music = loadSound(dir.file("BGM/m.wav").c_str(), 3, -1);
+    const int effect = loadSound(dir.file("SE/e.wav").c_str(), 3, -1);
+    const int loud = loadSound(dir.file("SE/loud.wav").c_str(), 3, -1);
+    ASSERT_NE(music, -1);
+    ASSERT_NE(effect, -1);
+    ASSERT_NE(loud, -1);
+    // Each sound alone, one after the other: music at 5, then the effect, then the effect again
+    // at full volume for both, then the loud one three times at once.
+    setMixVolumes(5, 10);
+    const long musicFrom = written();
+    playSound(music, 1, 1);
+    std::this_thread::sleep_for(milliseconds(550));
+    const long effectFrom = written();
+    playSound(effect, 1, 1);
+    std::this_thread::sleep_for(milliseconds(550));
+    setMixVolumes(10, 10);
+    std::this_thread::sleep_for(milliseconds(60));
+    const long exactFrom = written();
+    playSound(music, 1, 1);
+    std::this_thread::sleep_for(milliseconds(550));
+    const long loudFrom = written();
+    holdSoundCommands(true);
+    for (int i = 0; i < 3; ++i) playSound(loud, 1, 1);
+    holdSoundCommands(false);
+    std::this_thread::sleep_for(milliseconds(550));
+    Output out = finish();
+
+    const double atFive = kOneVoice * std::pow(10.0, -15.0 / 20);  // five 3 dB steps down
+    const long m0 = out.onset(musicFrom, atFive / 4);
+    ASSERT_GE(m0, 0);
+    EXPECT_NEAR(out.rms(m0 + frames(0.05), m0 + frames(0.35)), atFive, 0.03 * atFive);
+    const long e0 = out.onset(effectFrom);
+    ASSERT_GE(e0, 0);
+    EXPECT_NEAR(out.rms(e0 + frames(0.05), e0 + frames(0.35)), kOneVoice, 0.03 * kOneVoice);
+    // Bit for bit: the first non-zero frame of the output lines up with the tone's.
+    const std::vector<int16_t> pcm = fixture::synthesize(quiet, 2, kRate);
+    long x0 = exactFrom;
+    while (x0 < out.size() && out.samples[size_t(x0) * 2] == 0) ++x0;
+    ASSERT_LT(x0 + frames(0.3), out.size());
+    int differing = 0;
+    for (long i = 0; i < frames(0.3) * 2; ++i)
+        differing += out.samples[size_t(x0 * 2 + i)] != pcm[size_t(2 + i)];
+    EXPECT_EQ(differing, 0);
+    // Three voices of 20000 sum to 60000: limited near full scale, never pinned there.
+    const long l0 = out.onset(loudFrom);
+    ASSERT_GE(l0, 0);
+    int pinned = 0, largest = 0;
+    for (long i = l0 * 2; i < (l0 + frames(0.4)) * 2 && i < out.size() * 2; ++i) {
+        pinned += out.samples[size_t(i)] == INT16_MAX || out.samples[size_t(i)] == INT16_MIN;
+        largest = std::max(largest, std::abs(int(out.samples[size_t(i)])));
+    }
+    EXPECT_LE(pinned, 4);
+    EXPECT_GT(largest, 30000);
+}
+
+// Paused, the mixer puts out silence and its voices stay where they were.
+TEST_F(DiskAudio, APausedMixerIsSilentAndResumesWhereItStood) {
+    const int h = loadSound(mp3("tone.mp3", {tone(0.6)}).c_str(), 3, -1);
+    ASSERT_NE(h, -1);
+    playSound(h, 1, 1);
+    std::this_thread::sleep_for(milliseconds(300));
+    pauseMixer(true);
+    const long pausedAt = written();
+    std::this_thread::sleep_for(milliseconds(500));
+    const long resumedAt = written();
+    pauseMixer(false);
+    std::this_thread::sleep_for(milliseconds(600));
+    Output out = finish();
+    const long t0 = out.onset();
+    ASSERT_GE(t0, 0);
+    // Silent while paused (the blocks already mixed still play out first).
+    EXPECT_LT(out.rms(pausedAt + 4 * kBlock, resumedAt), 0.01 * kOneVoice);
+    // All of the tone sounds in the end: 0.6 s in total, split around the pause.
+    long sounding = 0;
+    for (long f = t0; f < out.size(); f += 64)
+        sounding += out.rms(f, f + 64) > kOneVoice / 2 ? 64 : 0;
+    EXPECT_NEAR(double(sounding), double(frames(0.6)), double(3 * kBlock));
 }
 
 // A looped sound goes on seamlessly past its length until stopSound silences it.
@@ -189,7 +280,8 @@ TEST_F(DiskAudio, FormatsPlayAtTheirPitchAndLevel) {
             << c.name;
         EXPECT_NEAR(out.frequency(t0 + frames(0.05), t0 + frames(0.25)), 440, 10) << c.name;
         // Both channels carry the tone.
-        EXPECT_EQ(out.samples[size_t(t0 + frames(0.1)) * 2], out.samples[size_t(t0 + frames(0.1)) * 2 + 1])
+        EXPECT_EQ(out.samples[size_t(t0 + frames(0.1)) * 2],
+                  out.samples[size_t(t0 + frames(0.1)) * 2 + 1])
             << c.name;
         deleteSound(h, 0);
     }
@@ -327,9 +419,10 @@ TEST(SoundTrace, CallsAreTracedWithTheirHandlesPath) {
     traceEventsOn = false;
     shutdownSound();
     std::string p = jsonString(path);
-    EXPECT_EQ(events, "[\"loadSound\"," + p + "],[\"loadSound\",\"./nowhere.mp3\"],[\"playSound\"," + p +
-                          ",1],[\"playSound\",null,3],[\"stopSound\"," + p + "],[\"deleteSound\"," + p +
-                          "],[\"playSound\",null,1]");
+    EXPECT_EQ(events, "[\"loadSound\"," + p +
+                          "],[\"loadSound\",\"./nowhere.mp3\"],[\"playSound\"," + p +
+                          ",1],[\"playSound\",null,3],[\"stopSound\"," + p + "],[\"deleteSound\"," +
+                          p + "],[\"playSound\",null,1]");
 }
 
 // Headless, muted and deviceless runs make the same calls with the same results as a run
@@ -348,10 +441,8 @@ TEST(SoundDevices, EveryRunGetsTheSameHandlesAndOnlyAMissingDeviceWarns) {
     // ALSA without a card it can open (the machine's own cards are hidden by ALSA_CARD).
     setenv("ALSA_CARD", "HanemariNoSuchCard", 1);
     const Case cases[] = {
-        {"disk", false, false, "disk", 0},
-        {"headless", true, false, "disk", 0},
-        {"mute", false, true, "disk", 0},
-        {"no driver", false, false, "no-such-driver", 1},
+        {"disk", false, false, "disk", 0},    {"headless", true, false, "disk", 0},
+        {"mute", false, true, "disk", 0},     {"no driver", false, false, "no-such-driver", 1},
         {"no card", false, false, "alsa", 1},
     };
     std::vector<int> expected;
@@ -364,7 +455,8 @@ TEST(SoundDevices, EveryRunGetsTheSameHandlesAndOnlyAMissingDeviceWarns) {
         ::testing::internal::CaptureStderr();
         initSound(options);
         std::vector<int> handles;
-        for (const std::string* p : {&good, &bad, &good, &good}) handles.push_back(loadSound(p->c_str(), 3, -1));
+        for (const std::string* p : {&good, &bad, &good, &good})
+            handles.push_back(loadSound(p->c_str(), 3, -1));
         for (int h : handles) EXPECT_EQ(playSound(h, 3, 1), h == -1 ? -1 : 0) << c.name;
         deleteSound(handles[0], 0);
         handles.push_back(loadSound(good.c_str(), 3, -1));

@@ -2,7 +2,9 @@
 # What the window shows is the picture the game drew: at scale 1 and 2 (drawn straight into
 # the window's pixels), a stage mid-scroll is frozen by stopping the process, captured from the
 # X server and matched exactly against the headless screenshots of the frames around then; at
-# scale 2 again after F11 with no window manager to answer it (the window keeps its size).
+# scale 2 again after F11 with no window manager to answer it (the window keeps its size). At
+# scale 1 the pause menu opens over the picture: the game's frame dimmed beneath it, held still
+# while it is open, and the game's own frames again once it closes.
 # usage: window_picture.sh GAME DATA_DIR DEMO WORK_DIR
 set -uo pipefail
 game=$1 data=$2 demo=$3 work=$4
@@ -20,6 +22,10 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
 for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
 export DISPLAY=:$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# A settings file of its own: none of the machine's settings apply, and no first-run hint shows.
+mkdir -p "$work/config/hanemari"
+printf '[game]\nhint_seen = true\n' >"$work/config/hanemari/settings.ini"
+export XDG_CONFIG_HOME=$work/config
 
 # Every frame the window could be showing (it freezes about 5 s in), drawn headless, by the
 # hash of its pixels.
@@ -30,7 +36,7 @@ identify -format "%t %#\n" "$work"/headless/*.png >"$work/frames.txt"
 
 failures=0
 # check NAME FILE: stops the game ($pid, window $win, at $scale), captures its window and looks
-# the picture up among the headless frames.
+# the picture up among the headless frames (its number left in $matched).
 check() {
   local name=$1 file=$2 match differ
   # Stopped, the game sends nothing more: the screen keeps the last picture it presented.
@@ -46,6 +52,7 @@ check() {
     convert "$work/headless/$match.png" -scale "${scale}00%" "$work/$file.expected.png"
     differ=$(compare -metric AE "$work/$file.png" "$work/$file.expected.png" null: 2>&1)
   fi
+  matched=$match
   if [ -n "$match" ] && [ "$differ" = 0 ]; then
     echo "ok: $name: the window shows frame $match exactly"
   elif [ -n "$match" ]; then
@@ -69,6 +76,38 @@ for scale in 1 2; do
   [ -n "$win" ] || { echo "scale $scale: no window"; failures=$((failures + 1)); continue; }
   sleep 5  # into the stage, scrolling
   check "scale $scale" window$scale
+  if [ $scale = 1 ] && [ -n "$matched" ]; then
+    # The menu over the picture: above the panel (rows 0 to 59) the window shows a frame drawn
+    # at most 40 frames later at half brightness.
+    kill -CONT $pid
+    xdotool key --window "$win" Escape
+    sleep 0.5
+    import -window "$win" "$work/menu.png"
+    convert "$work/menu.png" -crop 640x60+0+0 +repage "$work/menu.strip.png"
+    under=
+    for f in $(seq "$matched" $((matched + 40))); do
+      [ -e "$work/headless/$f.png" ] || break
+      convert "$work/headless/$f.png" -crop 640x60+0+0 +repage -fx 'floor(u*255/2)/255' \
+        "$work/dimmed.png"
+      if [ "$(compare -metric AE "$work/menu.strip.png" "$work/dimmed.png" null: 2>&1)" = 0 ]; then
+        under=$f
+        break
+      fi
+    done
+    sleep 1
+    import -window "$win" "$work/menu_later.png"
+    still=$(compare -metric AE "$work/menu.png" "$work/menu_later.png" null: 2>&1)
+    if [ -n "$under" ] && [ "$still" = 0 ] &&
+      [ "$(compare -metric AE "$work/menu.png" "$work/headless/$under.png" null: 2>&1)" != 0 ]; then
+      echo "ok: menu: frame $under dimmed under the panel, held still for a second"
+    else
+      echo "FAILED: menu: dimmed frame '$under', $still pixels changed while open ($work/menu.png)"
+      failures=$((failures + 1))
+    fi
+    xdotool key --window "$win" Escape
+    sleep 0.5
+    check "scale 1 after the menu" after_menu
+  fi
   if [ $scale = 2 ]; then
     # Fullscreen asked for with no window manager to answer: the window keeps its size, and
     # the picture must still be laid out in it.

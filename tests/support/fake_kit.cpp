@@ -70,6 +70,7 @@ bool recording = true;
 SnapshotSource snapshotSource = nullptr;
 int failPresentAt = 0;
 int initResult = 0;
+Language language = Language::Japanese;
 
 void reset() {
     calls.clear();
@@ -88,6 +89,7 @@ void reset() {
     snapshotSource = nullptr;
     failPresentAt = 0;
     initResult = 0;
+    language = Language::Japanese;
 }
 
 const std::vector<std::string>& log() { return calls; }
@@ -232,6 +234,7 @@ int waitAnyKey() {
 int shutdownMedia() { add("shutdownMedia"); return 0; }
 
 void configureMedia(const MediaOptions&) {}
+Language textLanguage() { return fake::language; }
 uint64_t mediaSeed() { return 0; }
 void requestClose() { closed = true; }
 std::string takeTraceEvents() { return {}; }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "media/settings.h"
+
 namespace fake {
 
 // Forget every call, handle and script; the next loads start from fresh handles.
@@ -44,6 +46,8 @@ void scriptRandom(std::initializer_list<int> values);
 extern int failPresentAt;
 // initMedia returns this.
 extern int initResult;
+// textLanguage returns this.
+extern Language language;
 
 // Sound handles alive (loaded and not deleted).
 int liveSounds();

@@ -36,6 +36,7 @@ void prepareTextLater(int size, const char* text, uint32_t colour) {
 int setTextSize(int) { return 0; }
 int setBrightness(int, int, int) { return 0; }
 int randomUpTo(int max) { return max / 2; }
+Language textLanguage() { return Language::Japanese; }
 int readKeyboard(uint8_t keys[256]) {
     for (int k = 0; k < 256; ++k) keys[k] = 0;
     return 0;

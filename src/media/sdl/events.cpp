@@ -1,7 +1,10 @@
 // The desktop's events on SDL2: keys by position (SDL scancode) as the kit's scan codes, window
 // focus, close and exposure, F11 / Alt+Enter, and game controllers merged into the keys.
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "media/kit_internal.h"
@@ -38,6 +41,10 @@ constexpr int kStickThreshold = 16384;
 
 void addPad(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) return;
+    // A pad present at start is announced again by an added event: it is opened once.
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (SDL_GameController* pad : pads)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;
     if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) pads.push_back(pad);
 }
 
@@ -48,6 +55,29 @@ void removePad(SDL_JoystickID id) {
             pads.erase(pads.begin() + static_cast<long>(i));
             return;
         }
+    }
+}
+
+kit::PadButton padButtonOf(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return kit::PadButton::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return kit::PadButton::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return kit::PadButton::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return kit::PadButton::Right;
+        case SDL_CONTROLLER_BUTTON_A:
+            return kit::PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return kit::PadButton::B;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return kit::PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return kit::PadButton::Start;
+        default:
+            return kit::PadButton::Other;
     }
 }
 
@@ -86,11 +116,16 @@ void handleEvent(const SDL_Event& event) {
                 kit::markWindowDirty();
                 break;
             }
-            if (int k = kitKeyOf(code); k >= 0) kit::keyChanged(k, true);
+            if (int k = kitKeyOf(code); k >= 0) kit::keyChanged(k, true, code);
             break;
         }
-        case SDL_KEYUP:
-            if (int k = kitKeyOf(event.key.keysym.scancode); k >= 0) kit::keyChanged(k, false);
+        case SDL_KEYUP: {
+            SDL_Scancode code = event.key.keysym.scancode;
+            if (int k = kitKeyOf(code); k >= 0) kit::keyChanged(k, false, code);
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+            kit::padButtonPressed(padButtonOf(event.cbutton.button));
             break;
         case SDL_CONTROLLERDEVICEADDED:
             addPad(event.cdevice.which);
@@ -116,8 +151,17 @@ void platform::waitEvents(int ms) {
 }
 
 void platform::openPads() {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) addPad(i);
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
+    // The player's own pad mappings in the settings' folder (SDL reads
+    // SDL_GAMECONTROLLERCONFIG itself).
+    const std::string& settings = kit::options.settingsPath;
+    if (const size_t slash = settings.find_last_of('/'); slash != std::string::npos) {
+        const std::string mappings = settings.substr(0, slash) + "/gamecontrollerdb.txt";
+        if (access(mappings.c_str(), R_OK) == 0 &&
+            SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
+            std::fprintf(stderr, "hanemari: warning: %s: %s\n", mappings.c_str(), SDL_GetError());
+    }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) addPad(i);
 }
 
 void platform::closePads() {
@@ -143,6 +187,8 @@ void platform::mergePads(uint8_t keys[256]) {
         if (button(SDL_CONTROLLER_BUTTON_START)) keys[KeyEnter] = 1;
     }
 }
+
+int sdl::openPadCount() { return int(pads.size()); }
 
 bool platform::anyPadButton() {
     for (SDL_GameController* pad : pads)

@@ -147,13 +147,7 @@ bool platform::openWindow(const MediaOptions& options) {
             return fail("cannot create the window"), false;
         return true;
     }
-    int scale = options.scale;
-    if (scale <= 0) {
-        SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        // Room for the title bar and frame the window manager adds (pixels).
-        scale = largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
-    }
+    const int scale = options.scale > 0 ? options.scale : largestScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     const bool gpu = hasGpuDevice();
     // The window's own pixels, not an OpenGL framebuffer SDL would emulate them with.
@@ -280,6 +274,24 @@ void platform::toggleFullscreen() {
     if (!window || headless) return;
     bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+int platform::largestScale() {
+    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    // Room for the title bar and frame the window manager adds (pixels).
+    return largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
+}
+
+void platform::setWindowMode(int scale, bool fullscreen) {
+    if (!window || headless) return;
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (full != fullscreen)
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen) {
+        const int s = scale > 0 ? scale : largestScale();
+        SDL_SetWindowSize(window, kScreenWidth * s, kScreenHeight * s);
+    }
 }
 
 bool platform::hasFocus() {

@@ -1,0 +1,297 @@
+// What the kit offers the player around the game: the pause menu opened by Esc, P, Pause or a
+// pad's Back (and by focus loss), the first-run hint, the F12 screenshot and its note, the key
+// bindings, and saving the settings the menu changes. Keys are USB HID usages.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "media/kit_internal.h"
+#include "media/pause_menu.h"
+#include "media/platform.h"
+#include "media/sound_mixer.h"
+
+using namespace kit;
+
+namespace {
+
+Settings saved;    // what the settings file holds, with the menu's changes
+Settings current;  // what this run uses: `saved` with the command line's overrides
+Language language = Language::Japanese;
+PauseMenu menu;
+Overlay overlay;  // the one laid over the picture now
+bool hintShown = false;
+uint64_t noteUntil = 0;  // presentCount() until which the note shows
+std::string noteText;
+
+constexpr uint64_t kNoteFrames = 120;  // 2 s at 60 frames per second
+
+// Keys the comforts answer to, by USB HID usage.
+constexpr int kReturn = 40, kEscape = 41, kBackspace = 42, kP = 19, kF12 = 69, kPause = 72,
+              kRight = 79, kLeft = 80, kDown = 81, kUp = 82, kKeypadEnter = 88;
+
+bool live() { return running && !options.headless; }
+
+int largestScale() { return std::clamp(platform::largestScale(), 1, 16); }
+
+void save() {
+    if (options.settingsPath.empty()) return;
+    std::string error;
+    if (!saveSettingsFile(options.settingsPath, options.settingsDocument, saved, error))
+        std::fprintf(stderr, "hanemari: warning: settings not saved: %s\n", error.c_str());
+}
+
+void apply(MenuResult result) {
+    switch (result) {
+        case MenuResult::SoundChanged:
+            saved.musicVolume = current.musicVolume;
+            saved.effectsVolume = current.effectsVolume;
+            setMixVolumes(current.musicVolume, current.effectsVolume);
+            save();
+            break;
+        case MenuResult::WindowChanged:
+            saved.scale = current.scale;
+            saved.fullscreen = current.fullscreen;
+            platform::setWindowMode(current.scale, current.fullscreen);
+            save();
+            break;
+        case MenuResult::SettingsChanged:
+            std::copy(current.bindings, current.bindings + kGameKeyCount, saved.bindings);
+            saved.pauseOnFocusLoss = current.pauseOnFocusLoss;
+            if (current.languageSet) {
+                saved.languageSet = true;
+                saved.language = language = current.language;
+            }
+            save();
+            break;
+        case MenuResult::Quit:
+            closed = true;
+            break;
+        default:
+            break;
+    }
+    markWindowDirty();
+}
+
+void openPauseMenu() {
+    // The menu shows the language and window this run has, whatever the file says.
+    current.language = language;
+    menu.maxScale = largestScale();
+    openMenu(menu);
+    markWindowDirty();
+}
+
+void dismissHint() {
+    if (!hintShown) return;
+    hintShown = false;
+    saved.hintSeen = current.hintSeen = true;
+    save();
+    markWindowDirty();
+}
+
+bool isBound(int code) {
+    for (int key : current.bindings)
+        if (key == code) return true;
+    return false;
+}
+
+// The menu's meaning of a key; false when the key means nothing there.
+bool menuInputOf(int code, MenuInput& input) {
+    auto bound = [code](GameKey k) { return current.bindings[k] == code; };
+    if (code == kUp || bound(GkUp)) return input = MenuInput::Up, true;
+    if (code == kDown || bound(GkDown)) return input = MenuInput::Down, true;
+    if (code == kLeft || bound(GkLeft)) return input = MenuInput::Left, true;
+    if (code == kRight || bound(GkRight)) return input = MenuInput::Right, true;
+    if (code == kReturn || code == kKeypadEnter || bound(GkConfirm) || bound(GkJump))
+        return input = MenuInput::Confirm, true;
+    if (code == kEscape || code == kBackspace || bound(GkDash))
+        return input = MenuInput::Back, true;
+    return false;
+}
+
+// Where F12 pictures go: $XDG_PICTURES_DIR (from the environment or xdg-user-dirs' file),
+// else ~/Pictures; then hanemari/ inside.
+std::string picturesFolder() {
+    std::string dir;
+    if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && env[0] == '/') dir = env;
+    const char* home = std::getenv("HOME");
+    const std::string homeDir = home ? home : "";
+    if (dir.empty()) {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        const std::string dirsFile =
+            (config && config[0] == '/' ? std::string(config) : homeDir + "/.config") +
+            "/user-dirs.dirs";
+        if (std::FILE* f = std::fopen(dirsFile.c_str(), "r")) {
+            char line[1024];
+            while (std::fgets(line, sizeof line, f)) {
+                std::string l(line);
+                const std::string key = "XDG_PICTURES_DIR=\"";
+                if (l.compare(0, key.size(), key) != 0) continue;
+                std::string value = l.substr(key.size(), l.find('"', key.size()) - key.size());
+                if (value.compare(0, 5, "$HOME") == 0) value = homeDir + value.substr(5);
+                if (!value.empty() && value[0] == '/') dir = value;
+            }
+            std::fclose(f);
+        }
+    }
+    if (dir.empty()) dir = homeDir + "/Pictures";
+    return dir + "/hanemari";
+}
+
+void takeScreenshot() {
+    const std::string dir = picturesFolder();
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    std::string path;
+    bool claimed = makeFolders(dir);
+    // A name of its own: the first of NAME.png, NAME-2.png, ... that does not exist yet.
+    for (int n = 1; claimed && n < 1000; ++n) {
+        char name[64];
+        if (n == 1)
+            std::snprintf(name, sizeof name, "/hanemari_%s.png", stamp);
+        else
+            std::snprintf(name, sizeof name, "/hanemari_%s-%d.png", stamp, n);
+        path = dir + name;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            close(fd);
+            break;
+        }
+        if (errno != EEXIST) claimed = false;
+    }
+    if (claimed && writeScreenshot(path.c_str())) {
+        std::printf("hanemari: screenshot saved: %s\n", path.c_str());
+        std::fflush(stdout);
+        noteText = screenshotNoteText(language, true);
+    } else {
+        if (claimed) unlink(path.c_str());
+        std::fprintf(stderr, "hanemari: warning: cannot save a screenshot in '%s'\n", dir.c_str());
+        noteText = screenshotNoteText(language, false);
+    }
+    noteUntil = presentCount() + kNoteFrames;
+    markWindowDirty();
+}
+
+}  // namespace
+
+void kit::initComforts() {
+    saved = current = options.settings;
+    current.scale = options.scale;
+    current.fullscreen = options.fullscreen;
+    language = options.language;
+    menu = PauseMenu{};
+    noteUntil = 0;
+    hintShown = options.showHint && live();
+    setMixVolumes(current.musicVolume, current.effectsVolume);
+    // The menu's and notes' lines, rendered in the spare time of the first frames.
+    if (live())
+        for (Language l : {Language::Japanese, Language::English}) {
+            int count = 0;
+            const char* const* texts = overlayTexts(l, count);
+            for (int i = 0; i < count; ++i) prepareTextLater(kOverlayTextSize, texts[i], 0);
+        }
+}
+
+Language textLanguage() { return language; }
+
+int kit::binding(int gameKey) { return current.bindings[gameKey]; }
+
+bool kit::menuOpen() { return menu.open; }
+
+bool kit::comfortKey(int code) {
+    if (!live()) return false;
+    if (menu.open) {
+        if (menu.rebinding >= 0) {
+            apply(menuRebind(menu, current, code, code == kEscape));
+            return true;
+        }
+        if (code == kPause || (code == kP && !isBound(code))) {
+            menu.open = false;
+            apply(MenuResult::Close);
+            return true;
+        }
+        MenuInput input;
+        if (menuInputOf(code, input)) apply(menuInput(menu, current, input));
+        return true;
+    }
+    dismissHint();
+    if (code == kF12) {
+        takeScreenshot();
+        return true;
+    }
+    if (!isBound(code) && (code == kEscape || code == kPause || code == kP)) {
+        openPauseMenu();
+        return true;
+    }
+    return false;
+}
+
+void kit::comfortPadButton(PadButton button) {
+    if (!live()) return;
+    if (!menu.open) {
+        dismissHint();
+        if (button == PadButton::Back) openPauseMenu();
+        return;
+    }
+    MenuInput input;
+    switch (button) {
+        case PadButton::Up:
+            input = MenuInput::Up;
+            break;
+        case PadButton::Down:
+            input = MenuInput::Down;
+            break;
+        case PadButton::Left:
+            input = MenuInput::Left;
+            break;
+        case PadButton::Right:
+            input = MenuInput::Right;
+            break;
+        case PadButton::A:
+            input = MenuInput::Confirm;
+            break;
+        case PadButton::B:
+            input = MenuInput::Back;
+            break;
+        case PadButton::Back:
+        case PadButton::Start:
+            menu.open = false;
+            apply(MenuResult::Close);
+            return;
+        default:
+            return;
+    }
+    if (menu.rebinding < 0) apply(menuInput(menu, current, input));
+}
+
+void kit::comfortFocusLost() {
+    if (live() && current.pauseOnFocusLoss && !menu.open) openPauseMenu();
+}
+
+const Overlay* kit::currentOverlay() {
+    if (!live()) return nullptr;
+    if (menu.open) {
+        menuOverlay(menu, current, language, overlay);
+    } else if (noteUntil > presentCount()) {
+        noteOverlay(noteText.c_str(), overlay);
+    } else if (hintShown) {
+        hintOverlay(current, language, overlay);
+    } else {
+        return nullptr;
+    }
+    return &overlay;
+}
+
+void kit::comfortFrame() {
+    // The note's last frame: the picture must be shown once more without it.
+    if (noteUntil != 0 && noteUntil == presentCount()) markWindowDirty();
+}

@@ -1,0 +1,326 @@
+// The pause menu's rows and keys, the hint and notes, and their panels: black text on a pale
+// panel with the game's ■ cursor, over the game's picture at half brightness.
+#include "media/pause_menu.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Words {
+    const char* paused;
+    const char* rows[kMainRows];
+    const char* controls;
+    const char* keys[kGameKeyCount];
+    const char* defaults;
+    const char* back;
+    const char* on;
+    const char* off;
+    const char* autoScale;
+    const char* scaleFormat;  // printf, one int
+    const char* languageName;
+    const char* controlsHelp;
+    const char* pressKey;
+    const char* menuKeys;
+    const char* hintFormat;  // printf: menu, dash, jump, up key names
+    const char* screenshot;
+    const char* screenshotFailed;
+};
+
+constexpr Words kJapanese = {
+    "ポーズ",
+    {"ゲームに戻る", "音楽の音量", "効果音の音量", "操作設定", "画面の倍率", "全画面表示",
+     "言語 Language", "非アクティブ時に一時停止", "ゲームを終了"},
+    "操作設定",
+    {"決定", "ダッシュ", "ジャンプ", "上・扉に入る", "下", "左", "右"},
+    "初期設定に戻す",
+    "戻る",
+    "オン",
+    "オフ",
+    "自動",
+    "%d倍",
+    "日本語",
+    "Enterを押してから新しいキーを押します",
+    "新しいキーを押してください（Escで取り消し）",
+    "Esc・P: メニュー　F11: 全画面　F12: 画面写真",
+    "Esc:メニュー　%s:ダッシュ　%s:ジャンプ　%s:扉に入る",
+    "画面写真を保存しました",
+    "画面写真を保存できませんでした",
+};
+
+constexpr Words kEnglish = {
+    "Paused",
+    {"Resume", "Music volume", "Effects volume", "Controls", "Window size", "Fullscreen",
+     "Language 言語", "Pause when inactive", "Quit game"},
+    "Controls",
+    {"Confirm", "Dash", "Jump", "Up / enter door", "Down", "Left", "Right"},
+    "Restore defaults",
+    "Back",
+    "On",
+    "Off",
+    "Auto",
+    "%dx",
+    "English",
+    "Press Enter, then the new key",
+    "Press the new key (Esc cancels)",
+    "Esc: menu   F11: fullscreen   F12: screenshot",
+    "Esc: menu   %s: dash   %s: jump   %s at a door: enter",
+    "Screenshot saved",
+    "The screenshot could not be saved",
+};
+
+const Words& words(Language language) {
+    return language == Language::English ? kEnglish : kJapanese;
+}
+
+constexpr uint32_t kTextColour = 0x000000;
+constexpr uint32_t kGreyColour = 0x505050;
+constexpr uint32_t kPanelColour = 0xfff4e6c8u;
+constexpr uint32_t kBorderColour = 0xff3c2814u;
+constexpr uint32_t kHighlightColour = 0xffe0c890u;
+
+// The menu panel and its rows (pixels on the 640 x 480 picture).
+constexpr OverlayRect kPanel = {80, 70, 480, 340};
+constexpr int kTitleY = 82;
+constexpr int kFirstRowY = 118;
+constexpr int kRowPitch = 26;
+constexpr int kHelpY = 374;
+constexpr int kLabelX = 124;
+constexpr int kValueX = 390;
+constexpr int kCursorX = 96;
+
+void addText(Overlay& o, int x, int y, const char* text, uint32_t colour = kTextColour) {
+    if (o.textCount == kMaxOverlayTexts) return;
+    o.texts[o.textCount++] = {x, y, text, colour};
+}
+
+// A text made up now, kept in the overlay's own buffer.
+void addFormatted(Overlay& o, int x, int y, const char* format, int value) {
+    if (o.textCount == kMaxOverlayTexts) return;
+    char* slot = o.buffer[o.textCount];
+    std::snprintf(slot, sizeof o.buffer[0], format, value);
+    addText(o, x, y, slot);
+}
+
+void addCopied(Overlay& o, int x, int y, const char* text, uint32_t colour = kTextColour) {
+    if (o.textCount == kMaxOverlayTexts) return;
+    char* slot = o.buffer[o.textCount];
+    std::snprintf(slot, sizeof o.buffer[0], "%s", text);
+    addText(o, x, y, slot, colour);
+}
+
+void startOverlay(Overlay& o) {
+    o.dim = false;
+    o.panelCount = 0;
+    o.highlight = false;
+    o.textCount = 0;
+}
+
+int rowCount(const PauseMenu& menu) {
+    return menu.page == MenuPage::Main ? int(kMainRows) : kControlsRows;
+}
+
+// Scale steps: auto, then 1..maxScale.
+int nextScale(int scale, int step, int maxScale) {
+    int n = maxScale + 1;
+    return ((std::clamp(scale, 0, maxScale) + step) % n + n) % n;
+}
+
+MenuResult changeValue(PauseMenu& menu, Settings& s, int step) {
+    switch (menu.cursor) {
+        case RowMusic:
+        case RowEffects: {
+            int& v = menu.cursor == RowMusic ? s.musicVolume : s.effectsVolume;
+            int was = v;
+            v = std::clamp(v + step, 0, kMaxVolume);
+            return v == was ? MenuResult::Nothing : MenuResult::SoundChanged;
+        }
+        case RowScale:
+            s.scale = nextScale(s.scale, step, menu.maxScale);
+            return MenuResult::WindowChanged;
+        case RowFullscreen:
+            s.fullscreen = !s.fullscreen;
+            return MenuResult::WindowChanged;
+        case RowLanguage:
+            s.language = s.language == Language::English ? Language::Japanese : Language::English;
+            s.languageSet = true;
+            return MenuResult::SettingsChanged;
+        case RowPauseOnFocusLoss:
+            s.pauseOnFocusLoss = !s.pauseOnFocusLoss;
+            return MenuResult::SettingsChanged;
+        default:
+            return MenuResult::Nothing;
+    }
+}
+
+}  // namespace
+
+void openMenu(PauseMenu& menu) {
+    menu.open = true;
+    menu.page = MenuPage::Main;
+    menu.cursor = RowResume;
+    menu.rebinding = -1;
+}
+
+MenuResult menuInput(PauseMenu& menu, Settings& s, MenuInput input) {
+    if (!menu.open) return MenuResult::Nothing;
+    const int rows = rowCount(menu);
+    switch (input) {
+        case MenuInput::Up:
+            menu.cursor = (menu.cursor + rows - 1) % rows;
+            return MenuResult::Nothing;
+        case MenuInput::Down:
+            menu.cursor = (menu.cursor + 1) % rows;
+            return MenuResult::Nothing;
+        case MenuInput::Left:
+        case MenuInput::Right:
+            if (menu.page != MenuPage::Main) return MenuResult::Nothing;
+            return changeValue(menu, s, input == MenuInput::Left ? -1 : 1);
+        case MenuInput::Back:
+            if (menu.page == MenuPage::Main) {
+                menu.open = false;
+                return MenuResult::Close;
+            }
+            menu.page = MenuPage::Main;
+            menu.cursor = RowControls;
+            return MenuResult::Nothing;
+        case MenuInput::Confirm:
+            break;
+    }
+    if (menu.page == MenuPage::Controls) {
+        if (menu.cursor < kGameKeyCount) {
+            menu.rebinding = menu.cursor;
+            return MenuResult::Nothing;
+        }
+        if (menu.cursor == kRowDefaults) {
+            const Settings defaults;
+            std::copy(defaults.bindings, defaults.bindings + kGameKeyCount, s.bindings);
+            return MenuResult::SettingsChanged;
+        }
+        menu.page = MenuPage::Main;
+        menu.cursor = RowControls;
+        return MenuResult::Nothing;
+    }
+    switch (menu.cursor) {
+        case RowResume:
+            menu.open = false;
+            return MenuResult::Close;
+        case RowQuit:
+            menu.open = false;
+            return MenuResult::Quit;
+        case RowControls:
+            menu.page = MenuPage::Controls;
+            menu.cursor = 0;
+            return MenuResult::Nothing;
+        case RowMusic:
+        case RowEffects:
+            return MenuResult::Nothing;
+        default:
+            return changeValue(menu, s, 1);
+    }
+}
+
+MenuResult menuRebind(PauseMenu& menu, Settings& s, int scancode, bool cancel) {
+    if (menu.rebinding < 0) return MenuResult::Nothing;
+    const int key = menu.rebinding;
+    menu.rebinding = -1;
+    if (cancel || s.bindings[key] == scancode) return MenuResult::Nothing;
+    for (int other = 0; other < kGameKeyCount; ++other)
+        if (other != key && s.bindings[other] == scancode) s.bindings[other] = s.bindings[key];
+    s.bindings[key] = scancode;
+    return MenuResult::SettingsChanged;
+}
+
+void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Overlay& o) {
+    startOverlay(o);
+    if (!menu.open) return;
+    const Words& w = words(language);
+    o.dim = true;
+    o.panels[o.panelCount++] = kPanel;
+    o.highlight = true;
+    o.highlightRect = {kPanel.x + 8, kFirstRowY + kRowPitch * menu.cursor - 3, kPanel.w - 16,
+                       kRowPitch};
+    auto row = [](int i) { return kFirstRowY + kRowPitch * i; };
+    if (menu.page == MenuPage::Main) {
+        addText(o, kLabelX, kTitleY, w.paused);
+        for (int i = 0; i < kMainRows; ++i) addText(o, kLabelX, row(i), w.rows[i]);
+        addFormatted(o, kValueX, row(RowMusic), "%d", s.musicVolume);
+        addFormatted(o, kValueX, row(RowEffects), "%d", s.effectsVolume);
+        if (s.scale == 0)
+            addText(o, kValueX, row(RowScale), w.autoScale);
+        else
+            addFormatted(o, kValueX, row(RowScale), w.scaleFormat, s.scale);
+        addText(o, kValueX, row(RowFullscreen), s.fullscreen ? w.on : w.off);
+        addText(o, kValueX, row(RowLanguage), w.languageName);
+        addText(o, kValueX, row(RowPauseOnFocusLoss), s.pauseOnFocusLoss ? w.on : w.off);
+        addText(o, kCursorX, kHelpY, w.menuKeys, kGreyColour);
+    } else {
+        addText(o, kLabelX, kTitleY, w.controls);
+        for (int i = 0; i < kGameKeyCount; ++i) {
+            addText(o, kLabelX, row(i), w.keys[i]);
+            if (menu.rebinding == i)
+                addText(o, kValueX, row(i), "…");
+            else
+                addCopied(o, kValueX, row(i), keyName(s.bindings[i]).c_str());
+        }
+        addText(o, kLabelX, row(kRowDefaults), w.defaults);
+        addText(o, kLabelX, row(kRowBack), w.back);
+        addText(o, kCursorX, kHelpY, menu.rebinding >= 0 ? w.pressKey : w.controlsHelp,
+                kGreyColour);
+    }
+    addText(o, kCursorX, row(menu.cursor), "■");
+}
+
+void hintOverlay(const Settings& s, Language language, Overlay& o) {
+    startOverlay(o);
+    o.panels[o.panelCount++] = {0, 444, kCanvasWidth, 32};
+    const std::string dash = keyName(s.bindings[GkDash]), jump = keyName(s.bindings[GkJump]);
+    const std::string up = s.bindings[GkUp] == 82 ? "↑" : keyName(s.bindings[GkUp]);
+    std::snprintf(o.buffer[0], sizeof o.buffer[0], words(language).hintFormat, dash.c_str(),
+                  jump.c_str(), up.c_str());
+    addText(o, 16, 450, o.buffer[0]);
+}
+
+void noteOverlay(const char* text, Overlay& o) {
+    startOverlay(o);
+    o.panels[o.panelCount++] = {0, 0, kCanvasWidth, 30};
+    addCopied(o, 12, 5, text);
+}
+
+const char* const* overlayTexts(Language language, int& count) {
+    static const char* lists[2][kMainRows + kGameKeyCount + 16];
+    const Words& w = words(language);
+    const char** list = lists[language == Language::English];
+    count = 0;
+    for (const char* t :
+         {w.paused, w.controls, w.defaults, w.back, w.on, w.off, w.autoScale, w.languageName,
+          w.controlsHelp, w.pressKey, w.menuKeys, w.screenshot, w.screenshotFailed, "■", "…"})
+        list[count++] = t;
+    for (const char* t : w.rows) list[count++] = t;
+    for (const char* t : w.keys) list[count++] = t;
+    return list;
+}
+
+const char* screenshotNoteText(Language language, bool saved) {
+    return saved ? words(language).screenshot : words(language).screenshotFailed;
+}
+
+void paintOverlay(uint32_t* pixels, const Overlay& o) {
+    if (o.dim)
+        for (int i = 0; i < kCanvasWidth * kCanvasHeight; ++i)
+            pixels[i] = kCanvasBlack | ((pixels[i] >> 1) & 0x7f7f7fu);
+    auto fill = [pixels](OverlayRect r, uint32_t colour) {
+        const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, kCanvasWidth);
+        const int y0 = std::max(r.y, 0), y1 = std::min(r.y + r.h, kCanvasHeight);
+        for (int y = y0; y < y1; ++y)
+            std::fill(pixels + y * kCanvasWidth + x0, pixels + y * kCanvasWidth + x1, colour);
+    };
+    for (int i = 0; i < o.panelCount; ++i) {
+        const OverlayRect& r = o.panels[i];
+        fill({r.x - 2, r.y - 2, r.w + 4, r.h + 4}, kBorderColour);
+        fill(r, kPanelColour);
+    }
+    if (o.highlight) fill(o.highlightRect, kHighlightColour);
+}

@@ -1,0 +1,95 @@
+// The pause menu, the first-run hint and the short notes the kit lays over the game's picture:
+// what the player's keys do to them, and the picture they make (panels and lines of text) in
+// canvas pixels. No platform calls; a backend turns the texts into sprites and shows the result.
+#pragma once
+
+#include <cstdint>
+
+#include "media/canvas.h"
+#include "media/settings.h"
+
+enum class MenuPage : uint8_t { Main, Controls };
+
+// Rows of the main page, top to bottom.
+enum MainRow : uint8_t {
+    RowResume,
+    RowMusic,
+    RowEffects,
+    RowControls,
+    RowScale,
+    RowFullscreen,
+    RowLanguage,
+    RowPauseOnFocusLoss,
+    RowQuit,
+};
+constexpr int kMainRows = RowQuit + 1;
+// Rows of the Controls page: one per game key, then these two.
+constexpr int kRowDefaults = kGameKeyCount;
+constexpr int kRowBack = kGameKeyCount + 1;
+constexpr int kControlsRows = kGameKeyCount + 2;
+
+struct PauseMenu {
+    bool open = false;
+    MenuPage page = MenuPage::Main;
+    int cursor = 0;
+    int rebinding = -1;  // a game key waiting for its new key on the Controls page
+    int maxScale = 4;    // largest window scale the desktop takes (set by the backend)
+};
+
+// What the player did in the menu, named independently of the device.
+enum class MenuInput : uint8_t { Up, Down, Left, Right, Confirm, Back };
+
+enum class MenuResult : uint8_t {
+    Nothing,
+    Close,            // back to the game
+    Quit,             // leave the game
+    SoundChanged,     // volumes: apply to the mixer, save
+    WindowChanged,    // scale or fullscreen: apply to the window, save
+    SettingsChanged,  // anything else (bindings, language, pausing): save
+};
+
+void openMenu(PauseMenu& menu);
+MenuResult menuInput(PauseMenu& menu, Settings& settings, MenuInput input);
+// While a game key waits for its new key: `scancode` becomes its binding (a key bound to
+// another game key swaps with it). Esc cancels (pass `cancel`).
+MenuResult menuRebind(PauseMenu& menu, Settings& settings, int scancode, bool cancel);
+
+// ---- The picture ---------------------------------------------------------------------------
+
+constexpr int kOverlayTextSize = 20;  // pixels, the game's own text size
+constexpr int kMaxOverlayTexts = 24;
+
+struct OverlayRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct OverlayText {
+    int x = 0, y = 0;
+    const char* text = "";  // points into static strings or the owner's buffer
+    uint32_t colour = 0;    // 0xRRGGBB
+};
+struct Overlay {
+    bool dim = false;  // the game's picture at half brightness beneath
+    int panelCount = 0;
+    OverlayRect panels[2];  // filled in the panel colour with a dark border
+    bool highlight = false;
+    OverlayRect highlightRect;
+    int textCount = 0;
+    OverlayText texts[kMaxOverlayTexts];
+    char buffer[kMaxOverlayTexts][160];  // texts made up on the spot (values, key names)
+};
+
+// The pause menu over the game. `currentScale` is the window's scale for an 'auto' setting.
+void menuOverlay(const PauseMenu& menu, const Settings& settings, Language language,
+                 Overlay& overlay);
+// The first-run hint over the title, naming the player's own keys.
+void hintOverlay(const Settings& settings, Language language, Overlay& overlay);
+// A one-line note at the top (a screenshot saved).
+void noteOverlay(const char* text, Overlay& overlay);
+// The fixed texts the kit shows in one language (values and key names aside), for rendering
+// ahead: `count` is set to how many.
+const char* const* overlayTexts(Language language, int& count);
+// The note after F12: saved, or not.
+const char* screenshotNoteText(Language language, bool saved);
+
+// Dims `pixels` (a 640 x 480 canvas) and fills the panels; texts are the caller's to draw.
+void paintOverlay(uint32_t* pixels, const Overlay& overlay);

@@ -1,0 +1,479 @@
+// The settings file: parsed by libinih line by line (a reader that counts lines, so each
+// warning can name its line), written back by editing only the lines of changed settings, and
+// saved through a temporary file, fsync and rename.
+#include "media/settings.h"
+
+#include <fcntl.h>
+#include <ini.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+struct KeyNameEntry {
+    int scancode;
+    const char* name;
+};
+// Names as SDL gives them (SDL_GetScancodeName), for the keys of a PC keyboard. Letters and
+// digits are filled in by keyName.
+constexpr KeyNameEntry kKeyNames[] = {
+    {40, "Return"},
+    {41, "Escape"},
+    {42, "Backspace"},
+    {43, "Tab"},
+    {44, "Space"},
+    {45, "-"},
+    {46, "="},
+    {47, "["},
+    {48, "]"},
+    {49, "\\"},
+    {51, ";"},
+    {52, "'"},
+    {53, "`"},
+    {54, ","},
+    {55, "."},
+    {56, "/"},
+    {57, "CapsLock"},
+    {58, "F1"},
+    {59, "F2"},
+    {60, "F3"},
+    {61, "F4"},
+    {62, "F5"},
+    {63, "F6"},
+    {64, "F7"},
+    {65, "F8"},
+    {66, "F9"},
+    {67, "F10"},
+    {68, "F11"},
+    {69, "F12"},
+    {73, "Insert"},
+    {74, "Home"},
+    {75, "PageUp"},
+    {76, "Delete"},
+    {77, "End"},
+    {78, "PageDown"},
+    {79, "Right"},
+    {80, "Left"},
+    {81, "Down"},
+    {82, "Up"},
+    {84, "Keypad /"},
+    {85, "Keypad *"},
+    {86, "Keypad -"},
+    {87, "Keypad +"},
+    {88, "Keypad Enter"},
+    {89, "Keypad 1"},
+    {90, "Keypad 2"},
+    {91, "Keypad 3"},
+    {92, "Keypad 4"},
+    {93, "Keypad 5"},
+    {94, "Keypad 6"},
+    {95, "Keypad 7"},
+    {96, "Keypad 8"},
+    {97, "Keypad 9"},
+    {98, "Keypad 0"},
+    {99, "Keypad ."},
+    {100, "NonUS \\"},
+    {224, "Left Ctrl"},
+    {225, "Left Shift"},
+    {226, "Left Alt"},
+    {228, "Right Ctrl"},
+    {229, "Right Shift"},
+    {230, "Right Alt"},
+};
+constexpr int kMaxScancode = 511;
+constexpr int kMaxScale = 16;
+
+constexpr const char* kGameKeyNames[kGameKeyCount] = {"confirm", "dash", "jump", "up",
+                                                      "down",    "left", "right"};
+
+// Every setting the file holds, by section and name.
+enum Field : uint8_t {
+    FMusic,
+    FEffects,
+    FKeyFirst,  // then one per game key
+    FScale = FKeyFirst + kGameKeyCount,
+    FFullscreen,
+    FPauseOnFocusLoss,
+    FLanguage,
+    FHintSeen,
+    kFieldCount
+};
+struct FieldName {
+    const char* section;
+    const char* name;
+};
+FieldName fieldName(int f) {
+    if (f >= FKeyFirst && f < FKeyFirst + kGameKeyCount)
+        return {"keys", kGameKeyNames[f - FKeyFirst]};
+    switch (f) {
+        case FMusic:
+            return {"sound", "music_volume"};
+        case FEffects:
+            return {"sound", "effects_volume"};
+        case FScale:
+            return {"window", "scale"};
+        case FFullscreen:
+            return {"window", "fullscreen"};
+        case FPauseOnFocusLoss:
+            return {"window", "pause_on_focus_loss"};
+        case FLanguage:
+            return {"game", "language"};
+        default:
+            return {"game", "hint_seen"};
+    }
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool parseInt(std::string_view s, int min, int max, int& out) {
+    if (s.empty() || s.size() > 4) return false;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool parseBool(std::string_view s, bool& out) {
+    for (const char* yes : {"true", "yes", "on", "1"})
+        if (equalNoCase(s, yes)) return out = true, true;
+    for (const char* no : {"false", "no", "off", "0"})
+        if (equalNoCase(s, no)) return out = false, true;
+    return false;
+}
+
+std::string fieldValue(const Settings& s, int f) {
+    if (f >= FKeyFirst && f < FKeyFirst + kGameKeyCount) return keyName(s.bindings[f - FKeyFirst]);
+    switch (f) {
+        case FMusic:
+            return std::to_string(s.musicVolume);
+        case FEffects:
+            return std::to_string(s.effectsVolume);
+        case FScale:
+            return s.scale == 0 ? "auto" : std::to_string(s.scale);
+        case FFullscreen:
+            return s.fullscreen ? "true" : "false";
+        case FPauseOnFocusLoss:
+            return s.pauseOnFocusLoss ? "true" : "false";
+        case FLanguage:
+            return !s.languageSet ? "auto" : s.language == Language::English ? "en" : "ja";
+        default:
+            return s.hintSeen ? "true" : "false";
+    }
+}
+
+// Stores one value; false with `why` when it cannot be used.
+bool setField(Settings& s, int f, std::string_view v, std::string& why) {
+    if (f >= FKeyFirst && f < FKeyFirst + kGameKeyCount) {
+        int code = keyFromName(std::string(v));
+        if (code < 0) return why = "no key named '" + std::string(v) + "'", false;
+        s.bindings[f - FKeyFirst] = code;
+        return true;
+    }
+    switch (f) {
+        case FMusic:
+        case FEffects:
+            if (!parseInt(v, 0, kMaxVolume, f == FMusic ? s.musicVolume : s.effectsVolume))
+                return why = "a volume is a whole number from 0 to 10", false;
+            return true;
+        case FScale:
+            if (equalNoCase(v, "auto")) return s.scale = 0, true;
+            if (!parseInt(v, 1, kMaxScale, s.scale))
+                return why = "the scale is 'auto' or a whole number from 1 to 16", false;
+            return true;
+        case FLanguage:
+            if (equalNoCase(v, "auto")) return s.languageSet = false, true;
+            if (equalNoCase(v, "ja") || equalNoCase(v, "en")) {
+                s.languageSet = true;
+                s.language = equalNoCase(v, "en") ? Language::English : Language::Japanese;
+                return true;
+            }
+            return why = "the language is 'ja', 'en' or 'auto'", false;
+        default: {
+            bool* flag = f == FFullscreen         ? &s.fullscreen
+                         : f == FPauseOnFocusLoss ? &s.pauseOnFocusLoss
+                                                  : &s.hintSeen;
+            if (!parseBool(v, *flag)) return why = "expected true or false", false;
+            return true;
+        }
+    }
+}
+
+int findField(std::string_view section, std::string_view name) {
+    for (int f = 0; f < kFieldCount; ++f) {
+        FieldName n = fieldName(f);
+        if (equalNoCase(section, n.section) && equalNoCase(name, n.name)) return f;
+    }
+    return -1;
+}
+
+// libinih reads through this, one line per call, so the handler knows the line it is given.
+struct ParseState {
+    std::string_view rest;
+    int line = 0;
+    std::vector<bool> used;  // by line: a handler call took it
+    Settings* settings;
+    std::vector<SettingsWarning>* warnings;
+};
+
+char* readLine(char* buffer, int size, void* stream) {
+    auto* st = static_cast<ParseState*>(stream);
+    if (st->rest.empty() || size < 2) return nullptr;
+    size_t end = st->rest.find('\n');
+    size_t take = end == std::string_view::npos ? st->rest.size() : end + 1;
+    // A line longer than libinih's buffer is cut; the rest would come as lines of their own,
+    // so it is skipped and the line counts as one.
+    size_t copy = std::min(take, size_t(size - 1));
+    std::memcpy(buffer, st->rest.data(), copy);
+    buffer[copy] = '\0';
+    st->rest.remove_prefix(take);
+    ++st->line;
+    return buffer;
+}
+
+int handleValue(void* user, const char* section, const char* name, const char* value) {
+    auto* st = static_cast<ParseState*>(user);
+    if (st->line < int(st->used.size())) st->used[size_t(st->line)] = true;
+    int f = findField(section, name);
+    if (f < 0) return 1;  // kept as it is when written back
+    std::string why;
+    if (!setField(*st->settings, f, trimmed(value), why))
+        st->warnings->push_back({st->line, std::string(name) + ": " + why});
+    return 1;
+}
+
+// The line's section name when it is a section header ("[keys]" -> "keys").
+bool sectionOf(std::string_view line, std::string& section) {
+    line = trimmed(line);
+    if (line.size() < 2 || line.front() != '[') return false;
+    size_t close = line.find(']');
+    if (close == std::string_view::npos) return false;
+    section = std::string(trimmed(line.substr(1, close - 1)));
+    return true;
+}
+
+// The field a line sets ("music_volume = 3" in [sound]), or -1.
+int fieldOfLine(std::string_view line, const std::string& section) {
+    line = trimmed(line);
+    if (line.empty() || line.front() == ';' || line.front() == '#') return -1;
+    size_t eq = line.find_first_of("=:");
+    if (eq == std::string_view::npos) return -1;
+    return findField(section, trimmed(line.substr(0, eq)));
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+void parseSettings(const std::string& text, Settings& settings, SettingsDocument& document,
+                   std::vector<SettingsWarning>& warnings) {
+    document.lines.clear();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        document.lines.push_back(line);
+        start = end + 1;
+    }
+    ParseState st{text, 0, std::vector<bool>(document.lines.size() + 2, false), &settings,
+                  &warnings};
+    ini_parse_stream(readLine, &st, handleValue, &st);
+    // Lines libinih could not read as a section, a comment or a name with a value.
+    for (size_t i = 0; i < document.lines.size(); ++i) {
+        std::string_view line = trimmed(document.lines[i]);
+        if (i == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+        std::string section;
+        if (st.used[i + 1] || line.empty() || line.front() == ';' || line.front() == '#' ||
+            sectionOf(line, section))
+            continue;
+        warnings.push_back({int(i + 1), "not a setting (expected 'name = value')"});
+    }
+    // Warnings in the order of their lines.
+    for (size_t i = 1; i < warnings.size(); ++i)
+        for (size_t j = i; j > 0 && warnings[j - 1].line > warnings[j].line; --j)
+            std::swap(warnings[j - 1], warnings[j]);
+}
+
+std::string formatSettings(const SettingsDocument& document, const Settings& settings) {
+    std::vector<std::string> lines = document.lines;
+    const Settings defaults;
+    Settings inFile;  // what the document says, to find the lines that need rewriting
+    bool present[kFieldCount] = {};
+    std::string section;
+    std::vector<std::pair<std::string, size_t>> sectionEnds;  // last line of each section
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (sectionOf(lines[i], section)) {
+            sectionEnds.push_back({section, i});
+            continue;
+        }
+        if (!sectionEnds.empty() && !trimmed(lines[i]).empty()) sectionEnds.back().second = i;
+        int f = fieldOfLine(lines[i], section);
+        if (f < 0) continue;
+        present[f] = true;
+        std::string why;
+        std::string_view l = trimmed(lines[i]);
+        Settings probe = inFile;
+        bool readable = setField(probe, f, trimmed(l.substr(l.find_first_of("=:") + 1)), why);
+        if (readable && fieldValue(probe, f) == fieldValue(settings, f)) continue;
+        lines[i] = std::string(fieldName(f).name) + " = " + fieldValue(settings, f);
+    }
+    // Settings the file does not hold yet are written when they differ from the defaults, at
+    // the end of their section.
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (present[f] || fieldValue(settings, f) == fieldValue(defaults, f)) continue;
+        FieldName n = fieldName(f);
+        std::string entry = std::string(n.name) + " = " + fieldValue(settings, f);
+        size_t at = lines.size();
+        bool found = false;
+        for (auto& [name, end] : sectionEnds)
+            if (equalNoCase(name, n.section)) at = end + 1, found = true;
+        if (!found) {
+            if (!lines.empty() && !trimmed(lines.back()).empty()) lines.push_back("");
+            lines.push_back(std::string("[") + n.section + "]");
+            sectionEnds.push_back({n.section, lines.size() - 1});
+            at = lines.size();
+        }
+        lines.insert(lines.begin() + long(at), entry);
+        for (auto& [name, end] : sectionEnds)
+            if (end >= at) ++end;
+        for (auto& [name, end] : sectionEnds)
+            if (equalNoCase(name, n.section)) end = std::max(end, at);
+    }
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+}
+
+bool makeFolders(const std::string& dir) {
+    if (dir.empty()) return true;
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
+    size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeFolders(dir.substr(0, slash))) return false;
+    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+std::string defaultSettingsPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return std::string(config) + "/hanemari/settings.ini";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config/hanemari/settings.ini";
+    return {};
+}
+
+bool loadSettingsFile(const std::string& path, Settings& settings, SettingsDocument& document) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        if (errno != ENOENT)
+            std::fprintf(stderr, "hanemari: warning: cannot read '%s': %s; defaults apply\n",
+                         path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string text;
+    char buf[4096];
+    size_t n;
+    // A settings file is a few hundred bytes; anything past 64 KiB is not one.
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 65536) text.append(buf, n);
+    std::fclose(f);
+    std::vector<SettingsWarning> warnings;
+    parseSettings(text, settings, document, warnings);
+    for (const SettingsWarning& w : warnings)
+        std::fprintf(stderr, "hanemari: warning: %s:%d: %s\n", path.c_str(), w.line,
+                     w.message.c_str());
+    return true;
+}
+
+bool saveSettingsFile(const std::string& path, const SettingsDocument& document,
+                      const Settings& settings, std::string& error) {
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (!makeFolders(dir))
+        return error = "cannot make '" + dir + "': " + std::strerror(errno), false;
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return error = "cannot write in '" + dir + "': " + std::strerror(errno), false;
+    fchmod(fd, 0644);
+    const std::string text = formatSettings(document, settings);
+    bool ok = writeAll(fd, text) && fsync(fd) == 0;
+    int writeErrno = errno;
+    if (close(fd) != 0 && ok) ok = false, writeErrno = errno;
+    if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false, writeErrno = errno;
+    if (!ok) {
+        unlink(temp.c_str());
+        error = "cannot write '" + path + "': " + std::strerror(writeErrno);
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+std::string keyName(int scancode) {
+    if (scancode >= 4 && scancode <= 29) return std::string(1, char('A' + scancode - 4));
+    if (scancode >= 30 && scancode <= 38) return std::string(1, char('1' + scancode - 30));
+    if (scancode == 39) return "0";
+    for (const KeyNameEntry& e : kKeyNames)
+        if (e.scancode == scancode) return e.name;
+    return std::to_string(scancode);
+}
+
+int keyFromName(const std::string& name) {
+    for (int code = 1; code <= kMaxScancode; ++code) {
+        std::string known = keyName(code);
+        if (known != std::to_string(code) && equalNoCase(known, name)) return code;
+    }
+    int code = 0;
+    if (parseInt(name, 1, kMaxScancode, code)) return code;
+    return -1;
+}
+
+const char* gameKeyName(GameKey key) { return kGameKeyNames[key]; }
+
+Language languageOfLocale(const char* locale) {
+    if (!locale || !*locale) return Language::Japanese;
+    std::string_view l(locale);
+    if (l == "C" || l == "POSIX" || l.substr(0, 2) == "C." || l.substr(0, 2) == "ja")
+        return Language::Japanese;
+    return Language::English;
+}

@@ -1,0 +1,76 @@
+// The player's settings: volumes, key bindings, window, language and pausing, read from and
+// written to an INI file (libinih parses it). Plain C++ with no platform calls beyond files,
+// so every backend shares it and the tests drive it from tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class Language : uint8_t { Japanese, English };
+
+// The seven keys the game reads, in the order the Controls page lists them.
+enum GameKey : uint8_t { GkConfirm, GkDash, GkJump, GkUp, GkDown, GkLeft, GkRight };
+constexpr int kGameKeyCount = 7;
+
+constexpr int kMaxVolume = 10;
+
+struct Settings {
+    int musicVolume = kMaxVolume;  // 0 (silent) to kMaxVolume (as mixed, no change)
+    int effectsVolume = kMaxVolume;
+    // Physical keys by USB HID usage (SDL's scancode numbers), so a layout does not move them.
+    int bindings[kGameKeyCount] = {40, 29, 6, 82, 81, 80, 79};  // Return Z C Up Down Left Right
+    int scale = 0;  // window scale 1..16; 0 = the largest that fits
+    bool fullscreen = false;
+    bool languageSet = false;  // false: chosen by the command line or the locale
+    Language language = Language::Japanese;
+    bool pauseOnFocusLoss = true;
+    bool hintSeen = false;  // the first-run controls hint over the title was dismissed
+    bool operator==(const Settings&) const = default;
+};
+
+struct SettingsWarning {
+    int line;  // 1-based
+    std::string message;
+};
+
+// The file as read: its lines, kept so that writing it back changes only the lines of the
+// settings that changed and keeps comments and keys this version does not know.
+struct SettingsDocument {
+    std::vector<std::string> lines;
+};
+
+// Reads `text` over the values already in `settings`; each line that cannot be used leaves its
+// setting unchanged and adds one warning.
+void parseSettings(const std::string& text, Settings& settings, SettingsDocument& document,
+                   std::vector<SettingsWarning>& warnings);
+// The document with every setting that differs from what it holds written in: changed lines
+// replaced in place, missing ones added to their section (or a new section at the end).
+std::string formatSettings(const SettingsDocument& document, const Settings& settings);
+
+// $XDG_CONFIG_HOME/hanemari/settings.ini, else $HOME/.config/hanemari/settings.ini; empty
+// when neither variable is set to an absolute path.
+std::string defaultSettingsPath();
+
+// Reads the file at `path`: false when it does not exist (settings left as they were). Every
+// warning goes to standard error as one line "hanemari: FILE:LINE: ...".
+bool loadSettingsFile(const std::string& path, Settings& settings, SettingsDocument& document);
+// Writes the settings atomically: a temporary file beside it, flushed to disk, renamed over
+// it; the folder is made when missing. On failure the old file is untouched and `error` says
+// why.
+bool saveSettingsFile(const std::string& path, const SettingsDocument& document,
+                      const Settings& settings, std::string& error);
+
+// Makes the folder `dir` and any missing folders above it; false with errno set.
+bool makeFolders(const std::string& dir);
+
+// The name a binding is written with ("Z", "Return", "Keypad Enter"); a number for a key
+// without a name.
+std::string keyName(int scancode);
+// The scancode of a name from keyName (or a number 1..511); -1 when it is none.
+int keyFromName(const std::string& name);
+// The name of a game key in the file ("dash").
+const char* gameKeyName(GameKey key);
+// Japanese for a locale name (LANG, LC_ALL, LC_MESSAGES value) starting with "ja", unset, empty,
+// "C" or "POSIX"; English for any other.
+Language languageOfLocale(const char* locale);

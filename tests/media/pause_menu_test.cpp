@@ -1,0 +1,269 @@
+// The pause menu's model: sequences of the player's inputs and what they leave behind (the
+// menu's place, the settings, what the kit must do), and the rows its picture shows.
+#include "media/pause_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using In = MenuInput;
+using R = MenuResult;
+
+// A step: an input, or a key pressed while a game key waits for its new key.
+struct Step {
+    In input = In::Up;
+    int key = 0;  // > 0: a rebinding key press; -1: Esc while rebinding
+};
+Step press(In i) { return {i, 0}; }
+Step key(int scancode) { return {In::Up, scancode}; }
+
+struct MenuCase {
+    const char* name;
+    std::vector<Step> steps;
+    bool open;
+    MenuPage page;
+    int cursor;
+    R last;                     // the result of the last step
+    void (*expect)(Settings&);  // the settings expected, from the defaults
+};
+
+TEST(PauseMenu, InputSequencesLeaveTheMenuAndSettingsAsExpected) {
+    const int X = 27, Space = 44, C = 6;
+    const MenuCase cases[] = {
+        {"Back closes", {press(In::Back)}, false, MenuPage::Main, 0, R::Close, [](Settings&) {}},
+        {"Resume closes",
+         {press(In::Confirm)},
+         false,
+         MenuPage::Main,
+         0,
+         R::Close,
+         [](Settings&) {}},
+        {"Up wraps to Quit, which quits",
+         {press(In::Up), press(In::Confirm)},
+         false,
+         MenuPage::Main,
+         RowQuit,
+         R::Quit,
+         [](Settings&) {}},
+        {"music down twice",
+         {press(In::Down), press(In::Left), press(In::Left)},
+         true,
+         MenuPage::Main,
+         RowMusic,
+         R::SoundChanged,
+         [](Settings& s) { s.musicVolume = 8; }},
+        {"effects up at the top changes nothing",
+         {press(In::Down), press(In::Down), press(In::Right)},
+         true,
+         MenuPage::Main,
+         RowEffects,
+         R::Nothing,
+         [](Settings&) {}},
+        {"effects to silence and no further",
+         {press(In::Down), press(In::Down), press(In::Left), press(In::Left), press(In::Left),
+          press(In::Left), press(In::Left), press(In::Left), press(In::Left), press(In::Left),
+          press(In::Left), press(In::Left), press(In::Left)},
+         true,
+         MenuPage::Main,
+         RowEffects,
+         R::Nothing,
+         [](Settings& s) { s.effectsVolume = 0; }},
+        {"scale steps from auto to 1 and back round to the largest",
+         {press(In::Down), press(In::Down), press(In::Down), press(In::Down), press(In::Right),
+          press(In::Left), press(In::Left)},
+         true,
+         MenuPage::Main,
+         RowScale,
+         R::WindowChanged,
+         [](Settings& s) { s.scale = 4; }},
+        {"fullscreen by Enter",
+         {press(In::Down), press(In::Down), press(In::Down), press(In::Down), press(In::Down),
+          press(In::Confirm)},
+         true,
+         MenuPage::Main,
+         RowFullscreen,
+         R::WindowChanged,
+         [](Settings& s) { s.fullscreen = true; }},
+        {"language switches and is then set",
+         {press(In::Up), press(In::Up), press(In::Up), press(In::Right)},
+         true,
+         MenuPage::Main,
+         RowLanguage,
+         R::SettingsChanged,
+         [](Settings& s) {
+             s.languageSet = true;
+             s.language = Language::English;
+         }},
+        {"controls page, Back returns to its row",
+         {press(In::Down), press(In::Down), press(In::Down), press(In::Confirm), press(In::Back)},
+         true,
+         MenuPage::Main,
+         RowControls,
+         R::Nothing,
+         [](Settings&) {}},
+        {"dash rebound to X",
+         {press(In::Down), press(In::Down), press(In::Down), press(In::Confirm), press(In::Down),
+          press(In::Confirm), key(X)},
+         true,
+         MenuPage::Controls,
+         GkDash,
+         R::SettingsChanged,
+         [](Settings& s) { s.bindings[GkDash] = 27; }},
+        {"dash onto the jump key swaps the two",
+         {press(In::Down), press(In::Down), press(In::Down), press(In::Confirm), press(In::Down),
+          press(In::Confirm), key(C)},
+         true,
+         MenuPage::Controls,
+         GkDash,
+         R::SettingsChanged,
+         [](Settings& s) {
+             s.bindings[GkDash] = 6;
+             s.bindings[GkJump] = 29;
+         }},
+        {"Esc cancels a rebinding",
+         {press(In::Down), press(In::Down), press(In::Down), press(In::Confirm), press(In::Confirm),
+          key(-1)},
+         true,
+         MenuPage::Controls,
+         GkConfirm,
+         R::Nothing,
+         [](Settings&) {}},
+        {"restore defaults after a change",
+         {press(In::Down), press(In::Down), press(In::Down), press(In::Confirm), press(In::Down),
+          press(In::Down), press(In::Confirm), key(Space), press(In::Up), press(In::Up),
+          press(In::Up), press(In::Up), press(In::Confirm)},
+         true,
+         MenuPage::Controls,
+         kRowDefaults,
+         R::SettingsChanged,
+         [](Settings&) {}},
+    };
+    for (const MenuCase& c : cases) {
+        PauseMenu menu;
+        openMenu(menu);
+        Settings settings;
+        R last = R::Nothing;
+        for (const Step& step : c.steps)
+            last = step.key ? menuRebind(menu, settings, step.key, step.key < 0)
+                            : menuInput(menu, settings, step.input);
+        Settings expected;
+        c.expect(expected);
+        EXPECT_EQ(menu.open, c.open) << c.name;
+        EXPECT_EQ(menu.page, c.page) << c.name;
+        EXPECT_EQ(menu.cursor, c.cursor) << c.name;
+        EXPECT_EQ(int(last), int(c.last)) << c.name;
+        EXPECT_EQ(settings, expected) << c.name;
+        EXPECT_EQ(menu.rebinding, -1) << c.name;
+    }
+}
+
+TEST(PauseMenu, AClosedMenuTakesNoInput) {
+    PauseMenu menu;
+    Settings settings;
+    EXPECT_EQ(menuInput(menu, settings, In::Left), R::Nothing);
+    EXPECT_FALSE(menu.open);
+}
+
+std::vector<std::string> textsOf(const Overlay& o) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < o.textCount; ++i) texts.push_back(o.texts[i].text);
+    return texts;
+}
+
+bool has(const std::vector<std::string>& texts, const std::string& t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+
+TEST(PauseMenu, ThePictureShowsTheRowsValuesAndCursorInTheChosenLanguage) {
+    PauseMenu menu;
+    openMenu(menu);
+    Settings s;
+    s.musicVolume = 7;
+    s.bindings[GkDash] = 27;
+    Overlay o;
+    menuOverlay(menu, s, Language::English, o);
+    std::vector<std::string> texts = textsOf(o);
+    for (const char* t : {"Paused", "Resume", "Music volume", "7", "10", "Auto", "Quit game", "■"})
+        EXPECT_TRUE(has(texts, t)) << t;
+    EXPECT_TRUE(o.dim);
+    menuOverlay(menu, s, Language::Japanese, o);
+    EXPECT_TRUE(has(textsOf(o), "ゲームに戻る"));
+    // Every row's text lies inside the panel, and the cursor sits on its row.
+    for (int i = 0; i < o.textCount; ++i) {
+        EXPECT_GE(o.texts[i].x, o.panels[0].x);
+        EXPECT_LE(o.texts[i].y + kOverlayTextSize, o.panels[0].y + o.panels[0].h);
+    }
+    menu.page = MenuPage::Controls;
+    menu.cursor = GkDash;
+    menuOverlay(menu, s, Language::English, o);
+    texts = textsOf(o);
+    EXPECT_TRUE(has(texts, "Dash"));
+    EXPECT_TRUE(has(texts, "X"));
+    EXPECT_GE(o.highlightRect.y + o.highlightRect.h, o.texts[o.textCount - 1].y + 10);
+    // Closed: nothing drawn over the game.
+    menu.open = false;
+    menuOverlay(menu, s, Language::English, o);
+    EXPECT_EQ(o.textCount, 0);
+    EXPECT_FALSE(o.dim);
+}
+
+TEST(PauseMenu, TheHintNamesThePlayersOwnKeys) {
+    Settings s;
+    Overlay o;
+    hintOverlay(s, Language::English, o);
+    EXPECT_EQ(textsOf(o),
+              std::vector<std::string>{"Esc: menu   Z: dash   C: jump   ↑ at a door: enter"});
+    s.bindings[GkDash] = 27;
+    hintOverlay(s, Language::English, o);
+    EXPECT_NE(textsOf(o)[0].find("X: dash"), std::string::npos);
+}
+
+TEST(PauseMenu, PaintingDimsThePictureAndFillsThePanel) {
+    std::vector<uint32_t> pixels(kCanvasWidth * kCanvasHeight, 0xffc86420u);
+    PauseMenu menu;
+    openMenu(menu);
+    Overlay o;
+    menuOverlay(menu, Settings{}, Language::English, o);
+    paintOverlay(pixels.data(), o);
+    EXPECT_EQ(pixels[0], 0xff643210u);  // outside the panel: half brightness
+    const OverlayRect p = o.panels[0];
+    const uint32_t inside = pixels[(p.y + p.h - 4) * kCanvasWidth + p.x + 4];
+    EXPECT_NE(inside, 0xff643210u);
+    EXPECT_EQ(inside >> 24, 0xffu);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines rendered ahead hold every fixed line the menu, hint and notes show.
+TEST(PauseMenu, EveryFixedLineShownIsAmongTheLinesRenderedAhead) {
+    for (Language language : {Language::Japanese, Language::English}) {
+        int count = 0;
+        const char* const* list = overlayTexts(language, count);
+        const std::vector<std::string> ahead(list, list + count);
+        PauseMenu menu;
+        openMenu(menu);
+        Overlay o;
+        for (MenuPage page : {MenuPage::Main, MenuPage::Controls}) {
+            for (int rebinding : {-1, 0}) {
+                menu.page = page;
+                menu.rebinding = page == MenuPage::Controls ? rebinding : -1;
+                menuOverlay(menu, Settings{}, language, o);
+                for (int i = 0; i < o.textCount; ++i) {
+                    const std::string text = o.texts[i].text;
+                    const bool madeUp = o.texts[i].text == o.buffer[i];  // values, key names
+                    EXPECT_TRUE(madeUp || has(ahead, text)) << text;
+                }
+            }
+        }
+        for (bool saved : {true, false})
+            EXPECT_TRUE(has(ahead, screenshotNoteText(language, saved)));
+    }
+}
+
+}  // namespace

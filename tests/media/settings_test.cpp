@@ -1,0 +1,307 @@
+// The settings file: what each kind of file reads as, with which warnings, and what is
+// written back (changed lines only, unknown keys kept), including folders that cannot be
+// written and a disk that fills up.
+#include "media/settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<int> warningLines(const std::vector<SettingsWarning>& warnings) {
+    std::vector<int> lines;
+    for (const SettingsWarning& w : warnings) lines.push_back(w.line);
+    return lines;
+}
+
+Settings parsed(const std::string& text, std::vector<SettingsWarning>& warnings) {
+    Settings s;
+    SettingsDocument doc;
+    parseSettings(text, s, doc, warnings);
+    return s;
+}
+
+Settings with(void (*change)(Settings&)) {
+    Settings s;
+    change(s);
+    return s;
+}
+
+struct ReadCase {
+    const char* name;
+    const char* text;
+    Settings expected;
+    std::vector<int> warnedLines;
+};
+
+TEST(SettingsRead, EachFileReadsAsExpectedWithOneWarningPerBadLine) {
+    const ReadCase cases[] = {
+        {"empty", "", Settings{}, {}},
+        {"comments only", "; nothing\n# here\n\n", Settings{}, {}},
+        {"every setting",
+         "[sound]\nmusic_volume = 3\neffects_volume=0\n[keys]\ndash = X\njump = Space\n"
+         "confirm = Keypad Enter\n[window]\nscale = 2\nfullscreen = yes\n"
+         "pause_on_focus_loss = off\n[game]\nlanguage = en\nhint_seen = true\n",
+         with([](Settings& s) {
+             s.musicVolume = 3;
+             s.effectsVolume = 0;
+             s.bindings[GkDash] = 27;
+             s.bindings[GkJump] = 44;
+             s.bindings[GkConfirm] = 88;
+             s.scale = 2;
+             s.fullscreen = true;
+             s.pauseOnFocusLoss = false;
+             s.languageSet = true;
+             s.language = Language::English;
+             s.hintSeen = true;
+         }),
+         {}},
+        {"names in any case, CRLF lines",
+         "[SOUND]\r\nMusic_Volume = 4\r\n",
+         with([](Settings& s) { s.musicVolume = 4; }),
+         {}},
+        {"bad lines leave their setting and the rest applies",
+         "[sound]\nmusic_volume = loud\nthis is no setting\neffects_volume = 7\n[keys]\n"
+         "dash = NoSuchKey\njump = Z\n",
+         with([](Settings& s) {
+             s.effectsVolume = 7;
+             s.bindings[GkJump] = 29;
+         }),
+         {2, 3, 6}},
+        {"out of range values",
+         "[sound]\nmusic_volume = 11\neffects_volume = -1\n[window]\nscale = 17\nscale = 0\n"
+         "[game]\nlanguage = fr\n",
+         Settings{},
+         {2, 3, 5, 6, 8}},
+        {"unknown sections and keys are no error",
+         "[sound]\nreverb = 3\n[future]\nthing = 1\n[sound]\nmusic_volume = 9\n",
+         with([](Settings& s) { s.musicVolume = 9; }),
+         {}},
+        {"a digit names its key, other numbers are scancodes",
+         "[keys]\nleft = 4\nright = 101\n",
+         with([](Settings& s) {
+             s.bindings[GkLeft] = 33;
+             s.bindings[GkRight] = 101;
+         }),
+         {}},
+    };
+    for (const ReadCase& c : cases) {
+        std::vector<SettingsWarning> warnings;
+        EXPECT_EQ(parsed(c.text, warnings), c.expected) << c.name;
+        EXPECT_EQ(warningLines(warnings), c.warnedLines) << c.name;
+    }
+}
+
+struct WriteCase {
+    const char* name;
+    const char* before;
+    void (*change)(Settings&);
+    const char* after;
+};
+
+TEST(SettingsWrite, OnlyChangedLinesAreRewrittenAndEverythingElseKept) {
+    const WriteCase cases[] = {
+        {"nothing to write for defaults", "", [](Settings&) {}, ""},
+        {"new file gets sections", "",
+         [](Settings& s) {
+             s.musicVolume = 5;
+             s.bindings[GkDash] = 27;
+         },
+         "[sound]\nmusic_volume = 5\n\n[keys]\ndash = X\n"},
+        {"two new settings in one new section, the last one", "",
+         [](Settings& s) {
+             s.scale = 2;
+             s.fullscreen = true;
+         },
+         "[window]\nscale = 2\nfullscreen = true\n"},
+        {"changed value in place, comments and unknown keys kept",
+         "; mine\n[sound]\nreverb = 3\nmusic_volume=2   \neffects_volume = 8\n[other]\nx=y\n",
+         [](Settings& s) {
+             s.musicVolume = 6;
+             s.effectsVolume = 8;
+         },
+         "; mine\n[sound]\nreverb = 3\nmusic_volume = 6\neffects_volume = 8\n[other]\nx=y\n"},
+        {"missing key goes to the end of its section",
+         "[sound]\nmusic_volume = 2\n\n[window]\nscale = 2\n",
+         [](Settings& s) {
+             s.musicVolume = 2;
+             s.scale = 2;
+             s.effectsVolume = 1;
+         },
+         "[sound]\nmusic_volume = 2\neffects_volume = 1\n\n[window]\nscale = 2\n"},
+        {"a bad line of a changed setting is replaced", "[sound]\nmusic_volume = loud\n",
+         [](Settings& s) { s.musicVolume = 1; }, "[sound]\nmusic_volume = 1\n"},
+    };
+    for (const WriteCase& c : cases) {
+        Settings s;
+        SettingsDocument doc;
+        std::vector<SettingsWarning> warnings;
+        parseSettings(c.before, s, doc, warnings);
+        c.change(s);
+        const std::string text = formatSettings(doc, s);
+        EXPECT_EQ(text, c.after) << c.name;
+        // What is written reads back as what was set.
+        Settings back;
+        SettingsDocument again;
+        warnings.clear();
+        parseSettings(text, back, again, warnings);
+        EXPECT_EQ(back, s) << c.name;
+    }
+}
+
+TEST(SettingsKeys, NamesAndScancodesRoundTrip) {
+    for (int code : {4, 29, 30, 39, 40, 44, 79, 82, 88, 225, 300})
+        EXPECT_EQ(keyFromName(keyName(code)), code) << keyName(code);
+    EXPECT_EQ(keyFromName("keypad enter"), 88);
+    EXPECT_EQ(keyFromName(""), -1);
+    EXPECT_EQ(keyFromName("0x10"), -1);
+    EXPECT_EQ(keyFromName("600"), -1);
+}
+
+TEST(SettingsLocale, JapaneseForJapaneseAndUnsetOrPosixLocalesElseEnglish) {
+    const std::pair<const char*, Language> cases[] = {
+        {nullptr, Language::Japanese},      {"", Language::Japanese},
+        {"C", Language::Japanese},          {"POSIX", Language::Japanese},
+        {"C.UTF-8", Language::Japanese},    {"ja_JP.UTF-8", Language::Japanese},
+        {"ja", Language::Japanese},         {"en_GB.UTF-8", Language::English},
+        {"de_DE.UTF-8", Language::English}, {"fr", Language::English},
+    };
+    for (auto [locale, language] : cases)
+        EXPECT_EQ(languageOfLocale(locale), language) << (locale ? locale : "(unset)");
+}
+
+// A scratch folder per test.
+class SettingsFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("hanemari_settings_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static bool onlyFile(const fs::path& folder) {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(folder)) n += e.is_regular_file() ? 1 : 100;
+        return n == 1;
+    }
+    fs::path dir;
+};
+
+TEST_F(SettingsFile, MissingFileMeansDefaultsAndSavingMakesTheFolders) {
+    const std::string path = (dir / "a" / "b" / "settings.ini").string();
+    Settings s;
+    SettingsDocument doc;
+    EXPECT_FALSE(loadSettingsFile(path, s, doc));
+    EXPECT_EQ(s, Settings{});
+    s.effectsVolume = 4;
+    std::string error;
+    ASSERT_TRUE(saveSettingsFile(path, doc, s, error)) << error;
+    Settings back;
+    ASSERT_TRUE(loadSettingsFile(path, back, doc));
+    EXPECT_EQ(back, s);
+    EXPECT_TRUE(onlyFile(dir / "a" / "b"));  // no temporary file left behind
+}
+
+TEST_F(SettingsFile, AFolderThatCannotBeMadeFailsAndWritesNothing) {
+    std::ofstream(dir / "not_a_folder") << "x";
+    Settings s;
+    s.musicVolume = 1;
+    std::string error;
+    EXPECT_FALSE(saveSettingsFile((dir / "not_a_folder" / "settings.ini").string(), {}, s, error));
+    EXPECT_NE(error.find("not_a_folder"), std::string::npos) << error;
+    EXPECT_EQ(slurp(dir / "not_a_folder"), "x");
+}
+
+TEST_F(SettingsFile, AReadOnlyFolderFailsAndKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const fs::path path = dir / "settings.ini";
+    std::ofstream(path) << "[sound]\nmusic_volume = 3\n";
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    Settings s;
+    s.musicVolume = 8;
+    std::string error;
+    EXPECT_FALSE(saveSettingsFile(path.string(), {}, s, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(slurp(path), "[sound]\nmusic_volume = 3\n");
+}
+
+TEST_F(SettingsFile, AFullDiskKeepsTheOldFileWhole) {
+    const fs::path path = dir / "settings.ini";
+    const std::string old = "[sound]\nmusic_volume = 3\n";
+    std::ofstream(path) << old;
+    // The file size limit stands in for a full disk: writes beyond it fail with EFBIG.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Settings s;
+    SettingsDocument doc;
+    doc.lines = {"; a comment long enough to pass the limit of sixteen bytes"};
+    s.musicVolume = 8;
+    std::string error;
+    const bool saved = saveSettingsFile(path.string(), doc, s, error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(error.find("settings.ini"), std::string::npos) << error;
+    EXPECT_EQ(slurp(path), old);
+    EXPECT_TRUE(onlyFile(dir));
+}
+
+TEST_F(SettingsFile, WarningsNameTheFileAndLine) {
+    const fs::path path = dir / "settings.ini";
+    std::ofstream(path) << "[sound]\nmusic_volume = 12\neffects_volume = 2\n";
+    Settings s;
+    SettingsDocument doc;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(loadSettingsFile(path.string(), s, doc));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "hanemari: warning: " + path.string() +
+                       ":2: music_volume: a volume is a whole number from 0 to 10\n");
+    EXPECT_EQ(s.effectsVolume, 2);
+}
+
+TEST(SettingsPath, FollowsXdgConfigHomeElseHome) {
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string keepConfig = savedConfig ? savedConfig : "",
+                      keepHome = savedHome ? savedHome : "";
+    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    setenv("HOME", "/home/p", 1);
+    EXPECT_EQ(defaultSettingsPath(), "/cfg/hanemari/settings.ini");
+    setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as XDG says
+    EXPECT_EQ(defaultSettingsPath(), "/home/p/.config/hanemari/settings.ini");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    EXPECT_EQ(defaultSettingsPath(), "");
+    if (savedConfig) setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1);
+    if (savedHome) setenv("HOME", keepHome.c_str(), 1);
+}
+
+}  // namespace
