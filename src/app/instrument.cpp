@@ -3,11 +3,14 @@
 #include "app/instrument.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/game_loop.h"
 #include "app/options.h"
 #include "app/trace.h"
 #include "media/media.h"
+#include "media/output_file.h"
 
 namespace {
 RunInstruments instruments;
@@ -28,15 +31,17 @@ int64_t passesEnded() { return passes; }
 void endOfPass() {
     if (instruments.trace) {
         const std::string line = traceLine(passes, takeTraceEvents());
-        std::fwrite(line.data(), 1, line.size(), instruments.trace);
+        writeOutputText(*instruments.trace, line.data(), line.size());
     }
     for (size_t i = 0; i < instruments.screenshots.size(); ++i) {
         const ScreenshotRequest& shot = instruments.screenshots[i];
         if (shot.frame != passes) continue;
         shotDone[i] = true;
+        errno = 0;
         if (!writeScreenshot(shot.path.c_str()))
-            shotErrors.push_back("could not write the screenshot of frame " +
-                                 std::to_string(shot.frame) + " to '" + shot.path + "'");
+            shotErrors.push_back("cannot write the screenshot of frame " +
+                                 std::to_string(shot.frame) + " to '" + shot.path +
+                                 "': " + std::strerror(errno ? errno : EIO));
     }
     ++passes;
     if (instruments.maxFrames >= 0 && passes >= instruments.maxFrames) requestClose();

@@ -8,10 +8,11 @@
 #include <vector>
 
 struct ScreenshotRequest;  // app/options.h
+struct OutputFile;         // media/output_file.h
 
 struct RunInstruments {
     int64_t maxFrames = -1;                      // --frames: close after this many passes; -1 never
-    std::FILE* trace = nullptr;                  // --trace: one JSON line per pass
+    OutputFile* trace = nullptr;                 // --trace: one JSON line per pass
     std::vector<ScreenshotRequest> screenshots;  // --screenshot, any order
 };
 

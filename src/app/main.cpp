@@ -1,5 +1,6 @@
-// Entry point: reads the command line, opens the files it names, finds the game's data,
-// configures the kit and runs the game. Usage errors end with exit code 2 before any window.
+// Entry point: reads the command line, checks the files it names, finds the game's data,
+// opens the outputs, configures the kit and runs the game. Usage errors end with exit code 2
+// before any window; outputs land in place only when the run has written them completely.
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +16,12 @@
 #include "app/game_loop.h"
 #include "app/instrument.h"
 #include "app/options.h"
+#include "app/signals.h"
 #include "media/demo.h"
+#include "media/demo_io.h"
+#include "media/input_file.h"
 #include "media/media.h"
+#include "media/output_file.h"
 #include "media/settings.h"
 
 #ifndef HANEMARI_VERSION
@@ -37,22 +42,8 @@ int usageError(const std::string& message) {
 
 std::string errnoText() { return std::strerror(errno); }
 
-// false with errno set when the file cannot be opened or read (a folder, say).
-bool readWholeFile(const std::string& path, std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    const int readErrno = errno;
-    std::fclose(f);
-    errno = readErrno;
-    return !failed;
-}
-
-// A path that a file can later be created at: its folder exists and is writable, and the
-// path itself, if present, is a writable file.
+// A path that a file can later be written at: its folder exists and is writable (the file is
+// written beside its target first), or it is a device or FIFO that is writable.
 bool canWriteLater(const std::string& path, std::string& why) {
     std::error_code ec;
     const fs::path p(path);
@@ -60,7 +51,7 @@ bool canWriteLater(const std::string& path, std::string& why) {
         why = "it is a directory";
         return false;
     }
-    if (fs::exists(p, ec)) {
+    if (fs::exists(p, ec) && !fs::is_regular_file(p, ec)) {
         if (access(path.c_str(), W_OK) != 0) {
             why = errnoText();
             return false;
@@ -92,15 +83,42 @@ std::string executablePath() {
     return ec ? std::string() : p.string();
 }
 
-// Closes a file the run wrote; false (with a message) when any write to it failed.
-bool closeOutput(std::FILE* f, const std::string& path) {
-    if (!f) return true;
-    const bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || failed) {
-        std::fprintf(stderr, "hanemari: could not write '%s'\n", path.c_str());
-        return false;
-    }
-    return true;
+// Puts a file the run wrote in place; false (with a message naming it) when any write failed.
+bool finishOutput(OutputFile& f, const char* what) {
+    if (f.fd < 0) return true;
+    std::string why;
+    if (commitOutput(f, why)) return true;
+    std::fprintf(
+        stderr, "hanemari: cannot write %s '%s': %s%s\n", what, f.path.c_str(), why.c_str(),
+        f.target.empty() || !fs::is_regular_file(f.target) ? ""
+                                                           : " (the file there is left as it was)");
+    return false;
+}
+
+struct NamedPath {
+    const char* option;
+    std::string path;
+};
+
+// The first two of the run's files that are one file, "" when none are. The demo replayed may
+// be recorded over: it is read whole before the run starts.
+std::string sameFileProblem(const Options& opts) {
+    std::vector<NamedPath> paths;
+    if (!opts.replayPath.empty())
+        paths.push_back({opts.timedemo ? "--timedemo" : "--replay", opts.replayPath});
+    if (!opts.recordPath.empty()) paths.push_back({"--record", opts.recordPath});
+    if (!opts.tracePath.empty()) paths.push_back({"--trace", opts.tracePath});
+    for (const ScreenshotRequest& shot : opts.screenshots)
+        paths.push_back({"--screenshot", shot.path});
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (size_t j = i + 1; j < paths.size(); ++j) {
+            const bool replayRecord = i == 0 && !opts.replayPath.empty() &&
+                                      std::string_view(paths[j].option) == "--record";
+            if (replayRecord || !sameFile(paths[i].path, paths[j].path)) continue;
+            return std::string(paths[i].option) + " '" + paths[i].path + "' and " +
+                   paths[j].option + " '" + paths[j].path + "' are the same file";
+        }
+    return {};
 }
 
 // --lang, else the settings file, else the locale (a headless run: Japanese).
@@ -118,6 +136,7 @@ Language languageOf(const Options& opts, const Settings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    installSignalHandlers();
     const Options opts = parseOptions(argc, argv);
     switch (opts.action) {
         case Options::Help: std::fputs(kUsageText, stdout); return 0;
@@ -126,17 +145,21 @@ int main(int argc, char** argv) {
         case Options::Run: break;
     }
 
+    const std::string clash = sameFileProblem(opts);
+    if (!clash.empty()) return usageError(clash);
+
     // The demo is read whole before any output is opened, so --replay and --record may name
     // the same file.
     Demo demo;
     if (!opts.replayPath.empty()) {
-        std::string text;
-        if (!readWholeFile(opts.replayPath, text))
-            return usageError("cannot read demo '" + opts.replayPath + "': " + errnoText());
         DemoError error;
-        if (!parseDemo(text, demo, error))
+        std::string why;
+        if (!readDemoFile(opts.replayPath, demo, error, why)) {
+            if (!why.empty())
+                return usageError("cannot read demo '" + opts.replayPath + "': " + why);
             return usageError(opts.replayPath + ":" + std::to_string(error.line) + ": " +
                               error.message);
+        }
     }
 
     std::vector<ScreenshotRequest> shots = opts.screenshots;
@@ -146,27 +169,51 @@ int main(int argc, char** argv) {
             return usageError("cannot write screenshot '" + shot.path + "': " + why);
         shot.path = absolute(shot.path);  // the data search may change the working directory
     }
-    std::FILE* record = nullptr;
-    std::FILE* trace = nullptr;
-    if (!opts.recordPath.empty() && !(record = std::fopen(opts.recordPath.c_str(), "wb")))
-        return usageError("cannot write demo '" + opts.recordPath + "': " + errnoText());
-    if (!opts.tracePath.empty() && !(trace = std::fopen(opts.tracePath.c_str(), "wb"))) {
-        const std::string why = errnoText();
-        if (record) std::fclose(record);
-        return usageError("cannot write trace '" + opts.tracePath + "': " + why);
+    for (const auto& [what, path] : {std::pair<const char*, std::string>{"demo", opts.recordPath},
+                                     {"trace", opts.tracePath}}) {
+        std::string why;
+        if (!path.empty() && !canWriteLater(path, why))
+            return usageError(std::string("cannot write ") + what + " '" + path + "': " + why);
     }
+    // The frame statistics land where the player ran the game, not in the data folder.
+    if (const char* stats = std::getenv("HANEMARI_FRAME_STATS"); stats && *stats)
+        setenv("HANEMARI_FRAME_STATS", absolute(stats).c_str(), 1);
 
     std::error_code ec;
     const std::string cwd = fs::current_path(ec).string();
     const DataDirSearch data =
         findDataDir(opts.dataDir, cwd, executablePath(), HANEMARI_INSTALL_DATADIR);
-    if (!data.found || (data.dir != cwd && chdir(data.dir.c_str()) != 0)) {
+    if (!data.found) {
         std::string places;
         for (const std::string& place : data.tried) places += (places.empty() ? "" : ", ") + place;
         std::fprintf(stderr, "hanemari: no game data (image/, BGM/ and SE/) found in: %s\n",
                      places.c_str());
-        if (record) std::fclose(record);
-        if (trace) std::fclose(trace);
+        return 1;
+    }
+
+    // Every check that can fail has passed: the outputs are opened (as temporary files).
+    if (!opts.recordPath.empty())
+        for (const std::string& left : unfinishedRecordings(absolute(opts.recordPath)))
+            std::fprintf(stderr,
+                         "hanemari: note: '%s' holds the recording of an earlier run that was "
+                         "cut short; it replays with --replay and is yours to keep or delete\n",
+                         left.c_str());
+    // Absolute: the data search may change the working directory; messages keep the path given.
+    OutputFile record, trace;
+    std::string why;
+    if (!opts.recordPath.empty() && !openOutput(absolute(opts.recordPath), record, why))
+        return usageError("cannot write demo '" + opts.recordPath + "': " + why);
+    record.path = opts.recordPath;
+    if (!opts.tracePath.empty() && !openOutput(absolute(opts.tracePath), trace, why)) {
+        abandonOutput(record);
+        return usageError("cannot write trace '" + opts.tracePath + "': " + why);
+    }
+    trace.path = opts.tracePath;
+    if (data.dir != cwd && chdir(data.dir.c_str()) != 0) {
+        std::fprintf(stderr, "hanemari: cannot enter the game data folder '%s': %s\n",
+                     data.dir.c_str(), errnoText().c_str());
+        abandonOutput(record);
+        abandonOutput(trace);
         return 1;
     }
 
@@ -192,14 +239,14 @@ int main(int argc, char** argv) {
         media.seed = demo.seed;
     }
     media.replay = opts.replayPath.empty() ? nullptr : &demo;
-    media.record = record;
-    media.traceEvents = trace != nullptr;
+    media.record = record.fd >= 0 ? &record : nullptr;
+    media.traceEvents = trace.fd >= 0;
     media.traceDraws = opts.traceDraws;
     configureMedia(media);
 
     RunInstruments instruments;
     instruments.maxFrames = opts.maxFrames;
-    instruments.trace = trace;
+    instruments.trace = trace.fd >= 0 ? &trace : nullptr;
     instruments.screenshots = shots;
     setInstruments(instruments);
 
@@ -208,8 +255,13 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    if (!closeOutput(record, opts.recordPath)) code = code ? code : 1;
-    if (!closeOutput(trace, opts.tracePath)) code = code ? code : 1;
+    if (code != 0) {
+        // The run never started: whatever stood at the output paths stays as it was.
+        abandonOutput(record);
+        abandonOutput(trace);
+    }
+    if (!finishOutput(record, "demo")) code = 1;
+    if (!finishOutput(trace, "trace")) code = 1;
     for (const std::string& failure : screenshotFailures()) {
         std::fprintf(stderr, "hanemari: %s\n", failure.c_str());
         code = code ? code : 1;

@@ -28,13 +28,17 @@ const char* const kUsageText =
     "  --replay FILE         read the keyboard from the demo FILE; its seed line seeds the game\n"
     "                        unless --seed is given\n"
     "  --seed N              seed the random generator with N (0 to 18446744073709551615)\n"
-    "  --headless            no window, no sound device, no waiting: frames are still drawn\n"
+    "  --headless            no window, no sound device, no waiting: frames are still drawn;\n"
+    "                        needs --frames or --replay, as nothing else can end the run\n"
     "  --frames N            stop after N frames, as if the window had been closed\n"
     "  --timedemo FILE       --headless --replay FILE, then print the frame rate reached\n"
     "  --trace FILE          write one JSON line per frame: the game's state and the media calls\n"
     "  --trace-draws         with --trace, also list every drawing call\n"
     "  --screenshot N:FILE   write the picture shown at the end of frame N (counted from 0) as\n"
     "                        a PNG file; may be repeated\n"
+    "  Output files are written beside their target and put in place only once complete, so a\n"
+    "  run that fails or is stopped leaves what was there before. A recording stopped by a\n"
+    "  signal (Ctrl+C, a closed terminal, kill) is saved with the run so far.\n"
     "\n"
     "  -h, --help            show this help and exit\n"
     "  --version             show the version and exit\n"
@@ -43,8 +47,15 @@ const char* const kUsageText =
     "has lines 'COUNT KEYS': COUNT snapshots with KEYS down, KEYS being '-' or names from\n"
     "enter, z, c, up, down, left, right joined by '+'. Lines starting with '#' are comments.\n"
     "\n"
-    "Exit status: 0 when the game ends normally, 1 when it cannot start, 2 for a command line\n"
-    "that cannot be used.\n";
+    "Exit status:\n"
+    "  0  the game ended normally (window closed, demo or --frames exhausted) and every output\n"
+    "     was written\n"
+    "  1  the game could not start (no display, no game data), or an output (demo, trace,\n"
+    "     screenshot) could not be written completely during or after the run\n"
+    "  2  the command line cannot be used: unknown option or value, a demo that cannot be read\n"
+    "     or parsed, an output that cannot be written, two of its files being the same file\n"
+    "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP, SIGQUIT, ...), as a shell reports\n"
+    "     it; a recording is saved first\n";
 
 namespace {
 
@@ -195,5 +206,9 @@ Options parseOptions(int argc, const char* const* argv) {
     }
     if (o.traceDraws && o.tracePath.empty())
         return usageError("--trace-draws needs --trace FILE");
+    if (o.headless && o.maxFrames < 0 && o.replayPath.empty())
+        return usageError(
+            "--headless needs --frames N or --replay FILE: with no window to close "
+            "it would never end");
     return o;
 }

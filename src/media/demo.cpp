@@ -51,48 +51,119 @@ bool parseDecimal(std::string_view s, uint64_t max, uint64_t& out) {
     return true;
 }
 
+namespace {
+
+// Why a KEYS field is not one, or empty when it is.
+std::string keysProblem(std::string_view s) {
+    if (s.empty()) return "KEYS missing after COUNT; use '-' for no key";
+    if (s.find(' ') != std::string_view::npos || s.find('\t') != std::string_view::npos)
+        return "extra space in 'COUNT KEYS'; COUNT and KEYS are separated by exactly one space";
+    if (s.find('\r') != std::string_view::npos) return "a CR in the middle of a line";
+    uint8_t seen = 0;
+    while (true) {
+        const size_t plus = s.find('+');
+        const std::string_view name = s.substr(0, plus);
+        if (name.empty()) return "empty key name before or after '+'";
+        if (name == "-") return "'-' stands alone: it means no key down";
+        int found = -1;
+        for (int i = 0; i < kDemoKeyCount; ++i)
+            if (name == kDemoKeyNames[i]) found = i;
+        if (found < 0)
+            return "unknown key '" + std::string(name) +
+                   "'; keys are enter, z, c, up, down, left, right (lower case)";
+        if (seen & (1u << found)) return "key '" + std::string(name) + "' named twice";
+        seen |= static_cast<uint8_t>(1u << found);
+        if (plus == std::string_view::npos) return {};
+        s.remove_prefix(plus + 1);
+    }
+}
+
+}  // namespace
+
+bool parseDemoLine(DemoParser& p, std::string_view line, DemoError& error) {
+    ++p.lineNo;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (p.lineNo == 1) {
+        // A UTF-8 byte order mark, as some editors write, is not part of the text.
+        if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF"))
+            return fail(error, 1, "UTF-16 text; a demo file is UTF-8 (or ASCII)");
+    }
+    // Spaces and tabs at a line's end are invisible in an editor and harmless.
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    const int lineNo = p.lineNo;
+    Demo& out = *p.out;
+
+    if (lineNo == 1) {
+        if (line == "hanemari-demo 1") return true;
+        if (line.find('\r') != std::string_view::npos)
+            return fail(error, 1,
+                        "lines end in CR alone (old Mac line ends); a demo's lines end in LF "
+                        "or CR LF");
+        if (line.starts_with("hanemari-demo "))
+            return fail(error, 1,
+                        "unsupported demo version '" + std::string(line.substr(14, 20)) +
+                            "'; this game reads 'hanemari-demo 1'");
+        return fail(error, 1, "not a demo file; expected 'hanemari-demo 1' on the first line");
+    }
+    if (line.empty() || line[0] == '#') return true;
+    if (line == "seed" || line.starts_with("seed ")) {
+        if (p.sawData) return fail(error, lineNo, "'seed' after the first data line");
+        if (out.hasSeed) return fail(error, lineNo, "a second 'seed' line");
+        if (line.size() < 5 || !parseDecimal(line.substr(5), UINT64_MAX, out.seed))
+            return fail(error, lineNo, "seed must be a decimal integer from 0 to 2^64-1");
+        out.hasSeed = true;
+        return true;
+    }
+    if (line[0] == ' ' || line[0] == '\t')
+        return fail(error, lineNo, "space at the start of the line; expected 'COUNT KEYS'");
+    const size_t space = line.find_first_of(" \t");
+    const std::string_view countText = line.substr(0, space);
+    uint64_t count = 0;
+    if (!parseDecimal(countText, UINT64_MAX, count) || count == 0 || count > kMaxCount) {
+        const bool digits = !countText.empty() &&
+                            countText.find_first_not_of("0123456789") == std::string_view::npos;
+        return fail(error, lineNo,
+                    digits ? "COUNT must be from 1 to 1000000000"
+                           : "expected 'COUNT KEYS' with COUNT from 1 to 1000000000");
+    }
+    if (space == std::string_view::npos || line[space] == '\t')
+        return fail(error, lineNo,
+                    space == std::string_view::npos
+                        ? "KEYS missing after COUNT; use '-' for no key"
+                        : "a tab between COUNT and KEYS; they are separated by one space");
+    const std::string_view keysText = line.substr(space + 1);
+    uint8_t keys = 0;
+    if (keysText != "-") {
+        const std::string problem = keysProblem(keysText);
+        if (!problem.empty()) return fail(error, lineNo, problem);
+        parseKeys(keysText, keys);
+    }
+    // Neighbouring runs of the same keys are one run: memory follows the runs, not the lines.
+    if (!out.runs.empty() && out.runs.back().keys == keys &&
+        out.runs.back().count + count <= kMaxCount)
+        out.runs.back().count += static_cast<uint32_t>(count);
+    else
+        out.runs.push_back({keys, static_cast<uint32_t>(count)});
+    p.sawData = true;
+    return true;
+}
+
+bool finishDemo(const DemoParser& p, DemoError& error) {
+    if (p.lineNo == 0) return fail(error, 1, "empty file; expected 'hanemari-demo 1'");
+    return true;
+}
+
 bool parseDemo(std::string_view text, Demo& out, DemoError& error) {
     out = Demo{};
-    int lineNo = 0;
-    bool sawData = false;
+    DemoParser parser{&out};
     while (!text.empty()) {
-        size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
+        const size_t nl = text.find('\n');
+        const std::string_view line = text.substr(0, nl);
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-        if (lineNo == 1) {
-            if (line != "hanemari-demo 1")
-                return fail(error, 1,
-                            line.starts_with("hanemari-demo ")
-                                ? "unsupported demo version; expected 'hanemari-demo 1'"
-                                : "not a demo file; expected 'hanemari-demo 1' on the first line");
-            continue;
-        }
-        if (line.empty() || line[0] == '#') continue;
-        if (line == "seed" || line.starts_with("seed ")) {
-            if (sawData) return fail(error, lineNo, "'seed' after the first data line");
-            if (out.hasSeed) return fail(error, lineNo, "a second 'seed' line");
-            if (line.size() < 5 || !parseDecimal(line.substr(5), UINT64_MAX, out.seed))
-                return fail(error, lineNo, "seed must be a decimal integer from 0 to 2^64-1");
-            out.hasSeed = true;
-            continue;
-        }
-        size_t space = line.find(' ');
-        uint64_t count = 0;
-        if (space == std::string_view::npos || !parseDecimal(line.substr(0, space), kMaxCount, count) ||
-            count == 0)
-            return fail(error, lineNo, "expected 'COUNT KEYS' with COUNT from 1 to 1000000000");
-        uint8_t keys = 0;
-        if (!parseKeys(line.substr(space + 1), keys))
-            return fail(error, lineNo,
-                        "KEYS must be '-' or names from enter, z, c, up, down, left, right joined by '+'");
-        out.runs.push_back({keys, static_cast<uint32_t>(count)});
-        sawData = true;
+        if (!parseDemoLine(parser, line, error)) return false;
     }
-    if (lineNo == 0) return fail(error, 1, "empty file; expected 'hanemari-demo 1'");
-    return true;
+    return finishDemo(parser, error);
 }
 
 std::string formatDemo(const Demo& demo) {

@@ -33,7 +33,17 @@ struct DemoError {
 bool parseDecimal(std::string_view s, uint64_t max, uint64_t& out);
 
 // Parses a whole demo file. false with `error` filled when the text is not a valid demo.
+// Neighbouring lines with the same keys become one run (the same snapshots).
 bool parseDemo(std::string_view text, Demo& out, DemoError& error);
+
+// The same, a line at a time (a file read in pieces): each line without its '\n'.
+struct DemoParser {
+    Demo* out;
+    int lineNo = 0;
+    bool sawData = false;
+};
+bool parseDemoLine(DemoParser& parser, std::string_view line, DemoError& error);
+bool finishDemo(const DemoParser& parser, DemoError& error);
 // The file text of a demo (runs written as they stand; no merging).
 std::string formatDemo(const Demo& demo);
 

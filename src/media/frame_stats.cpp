@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "media/output_file.h"
 #include "media/platform.h"
 
 namespace {
@@ -121,9 +122,13 @@ void kit::frameWaitEnd() {
 void kit::frameStatsFinish() {
     if (!on) return;
     on = false;
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    OutputFile out;
+    std::string why;
+    std::FILE* f = openOutput(path, out, why) ? outputStream(out) : nullptr;
     if (!f) {
-        std::fprintf(stderr, "hanemari: cannot write frame stats '%s'\n", path.c_str());
+        if (why.empty()) abandonOutput(out), why = "cannot buffer it";
+        std::fprintf(stderr, "hanemari: cannot write frame stats '%s': %s\n", path.c_str(),
+                     why.c_str());
         return;
     }
     const size_t maxFrame =
@@ -143,5 +148,7 @@ void kit::frameStatsFinish() {
     if (std::getenv("HANEMARI_FRAME_STATS_ALL"))
         for (size_t i = 0; i < times.size(); ++i)
             std::fprintf(f, "f %zu %u %u\n", i, times[i], cpuTimes[i]);
-    std::fclose(f);
+    if (!commitOutput(out, why))
+        std::fprintf(stderr, "hanemari: cannot write frame stats '%s': %s\n", path.c_str(),
+                     why.c_str());
 }

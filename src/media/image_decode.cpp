@@ -8,10 +8,14 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "media/input_file.h"
+#include "media/output_file.h"
 
 namespace {
 
@@ -32,12 +36,22 @@ void pngRead(png_structp png, png_bytep out, size_t length) {
 
 void pngQuietWarning(png_structp, png_const_charp) {}
 
+// The decoders' messages go to the caller's reason, never to standard error.
+constexpr size_t kMessageBytes = 200;
+
+void pngFail(png_structp png, png_const_charp message) {
+    if (auto* text = static_cast<char*>(png_get_error_ptr(png)))
+        std::snprintf(text, kMessageBytes, "%s", message);
+    png_longjmp(png, 1);
+}
+
 // Asks the caller for width * height * 4 bytes; null refuses the image.
 using PixelAllocator = uint8_t* (*)(void* context, uint32_t width, uint32_t height);
 
-bool decodePngRaw(const uint8_t* data, size_t size, PixelAllocator allocate, void* context) {
+bool decodePngRaw(const uint8_t* data, size_t size, PixelAllocator allocate, void* context,
+                  char* message) {
     png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, pngQuietWarning);
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, message, pngFail, pngQuietWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -72,7 +86,7 @@ bool decodePngRaw(const uint8_t* data, size_t size, PixelAllocator allocate, voi
     if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "unexpected row size");
 
     uint8_t* pixels = allocate(context, width, height);
-    if (!pixels) png_error(png, "out of memory");
+    if (!pixels) png_longjmp(png, 1);  // the allocator has given the reason
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
             png_read_row(png, pixels + size_t(y) * width * 4, nullptr);
@@ -82,8 +96,9 @@ bool decodePngRaw(const uint8_t* data, size_t size, PixelAllocator allocate, voi
 }
 
 bool writePngRaw(std::FILE* file, const uint8_t* rgb, int width, int height) {
+    char message[kMessageBytes] = "";
     png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, pngQuietWarning);
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, message, pngFail, pngQuietWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -111,10 +126,17 @@ struct JpegError {
     jpeg_error_mgr manager;  // first, so the library's pointer to it is a pointer to us
     std::jmp_buf jump;
     bool truncated;
+    char* message;  // kMessageBytes for the reason of a failure, or null
 };
 
 void jpegFail(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    if (error->message && error->manager.msg_code != 0) {
+        char text[JMSG_LENGTH_MAX];
+        error->manager.format_message(cinfo, text);
+        std::snprintf(error->message, kMessageBytes, "%s", text);
+    }
+    std::longjmp(error->jump, 1);
 }
 
 // Warnings are silent; a file that ends before its last scan counts as damaged (libjpeg would
@@ -124,13 +146,15 @@ void jpegMessage(j_common_ptr cinfo, int level) {
     if (level < 0 && error->manager.msg_code == JWRN_JPEG_EOF) error->truncated = true;
 }
 
-bool decodeJpegRaw(const uint8_t* data, size_t size, PixelAllocator allocate, void* context) {
+bool decodeJpegRaw(const uint8_t* data, size_t size, PixelAllocator allocate, void* context,
+                   char* message) {
     jpeg_decompress_struct cinfo;
     JpegError error;
     cinfo.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegFail;
     error.manager.emit_message = jpegMessage;
     error.truncated = false;
+    error.message = message;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -139,14 +163,19 @@ bool decodeJpegRaw(const uint8_t* data, size_t size, PixelAllocator allocate, vo
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxImageSide ||
-        cinfo.image_height > kMaxImageSide)
+        cinfo.image_height > kMaxImageSide) {
+        std::snprintf(message, kMessageBytes, "%u x %u pixels; at most 8192 a side",
+                      unsigned(cinfo.image_width), unsigned(cinfo.image_height));
+        error.manager.msg_code = 0;
         jpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+    }
     // Adobe CMYK files are stored inverted; everything else libjpeg-turbo turns into RGBA itself.
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     uint32_t width = cinfo.output_width;
     uint32_t height = cinfo.output_height;
+    error.manager.msg_code = 0;  // our own refusals below keep the reason already given
     if (cinfo.output_components != 4) jpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
     uint8_t* pixels = allocate(context, width, height);
     if (!pixels) jpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
@@ -156,7 +185,10 @@ bool decodeJpegRaw(const uint8_t* data, size_t size, PixelAllocator allocate, vo
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    if (error.truncated) return false;
+    if (error.truncated) {
+        std::snprintf(message, kMessageBytes, "the JPEG data ends before the image does");
+        return false;
+    }
     if (cmyk) {
         for (size_t i = 0; i < size_t(width) * height * 4; i += 4) {
             unsigned k = pixels[i + 3];
@@ -167,11 +199,31 @@ bool decodeJpegRaw(const uint8_t* data, size_t size, PixelAllocator allocate, vo
     return true;
 }
 
+struct Allocation {
+    RgbaImage* image;
+    size_t limit;          // pixel bytes allowed
+    char* message;         // kMessageBytes
+    bool refused = false;  // the pixels were refused: the image itself may be sound
+};
+
 uint8_t* allocateInto(void* context, uint32_t width, uint32_t height) {
-    auto* image = static_cast<RgbaImage*>(context);
+    auto* allocation = static_cast<Allocation*>(context);
+    RgbaImage* image = allocation->image;
+    const size_t bytes = size_t(width) * height * 4;
+    if (bytes > allocation->limit) {
+        std::snprintf(allocation->message, kMessageBytes,
+                      "%u x %u pixels need %.1f MB, more than the %.1f MB left for images",
+                      unsigned(width), unsigned(height), double(bytes) / (1 << 20),
+                      double(allocation->limit) / (1 << 20));
+        allocation->refused = true;
+        return nullptr;
+    }
     try {
         image->pixels.assign(size_t(width) * height * 4, 0);
     } catch (const std::bad_alloc&) {
+        std::snprintf(allocation->message, kMessageBytes, "out of memory for %u x %u pixels",
+                      unsigned(width), unsigned(height));
+        allocation->refused = true;
         return nullptr;
     }
     image->width = static_cast<int>(width);
@@ -184,34 +236,64 @@ bool finish(bool ok, RgbaImage& out) {
     return ok;
 }
 
+bool isPng(const uint8_t* data, size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
+bool isJpeg(const uint8_t* data, size_t size) {
+    return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
+}
+
+bool decodeWithin(const uint8_t* data, size_t size, size_t limit, RgbaImage& out,
+                  std::string* why) {
+    char message[kMessageBytes] = "";
+    Allocation allocation{&out, limit, message};
+    bool ok = false;
+    const char* kind = "PNG";
+    if (isPng(data, size)) {
+        ok = decodePngRaw(data, size, allocateInto, &allocation, message);
+    } else if (isJpeg(data, size)) {
+        kind = "JPEG";
+        ok = decodeJpegRaw(data, size, allocateInto, &allocation, message);
+    } else {
+        std::snprintf(message, kMessageBytes, "%s",
+                      size == 0 ? "the file is empty" : "not a PNG or JPEG image");
+        kind = nullptr;
+    }
+    if (!ok && why)
+        *why = kind && !allocation.refused
+                   ? std::string("damaged ") + kind + ": " + (message[0] ? message : "unreadable")
+                   : message;
+    return finish(ok, out);
+}
+
 }  // namespace
 
 bool decodePng(const uint8_t* data, size_t size, RgbaImage& out) {
-    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
-    return finish(decodePngRaw(data, size, allocateInto, &out), out);
+    if (!isPng(data, size)) return false;
+    return decodeWithin(data, size, SIZE_MAX, out, nullptr);
 }
 
 bool decodeJpeg(const uint8_t* data, size_t size, RgbaImage& out) {
-    if (size < 3 || data[0] != 0xff || data[1] != 0xd8 || data[2] != 0xff) return false;
-    return finish(decodeJpegRaw(data, size, allocateInto, &out), out);
+    if (!isJpeg(data, size)) return false;
+    return decodeWithin(data, size, SIZE_MAX, out, nullptr);
 }
 
 bool decodeImage(const uint8_t* data, size_t size, RgbaImage& out) {
-    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return decodePng(data, size, out);
-    return decodeJpeg(data, size, out);
+    return decodeWithin(data, size, SIZE_MAX, out, nullptr);
+}
+
+bool decodeImageWithin(const uint8_t* data, size_t size, size_t maxPixelBytes, RgbaImage& out,
+                       std::string& why) {
+    return decodeWithin(data, size, maxPixelBytes, out, &why);
 }
 
 bool readFileBytes(const char* path, std::vector<uint8_t>& out) {
-    out.clear();
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        out.insert(out.end(), buffer, buffer + n);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    std::string why;
+    return readRegularFile(path, kMaxImageFileBytes, out, why);
+}
+
+bool loadImageFile(const char* path, size_t maxPixelBytes, RgbaImage& out, std::string& why) {
+    std::vector<uint8_t> bytes;
+    if (!readRegularFile(path, kMaxImageFileBytes, bytes, why)) return false;
+    return decodeImageWithin(bytes.data(), bytes.size(), maxPixelBytes, out, why);
 }
 
 bool writePngRgb(const char* path, const uint8_t* rgba, int width, int height) {
@@ -219,10 +301,16 @@ bool writePngRgb(const char* path, const uint8_t* rgba, int width, int height) {
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
     for (size_t i = 0, n = size_t(width) * height; i < n; ++i)
         std::memcpy(&rgb[i * 3], rgba + i * 4, 3);
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    bool ok = writePngRaw(file, rgb.data(), width, height);
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok) std::remove(path);
-    return ok;
+    OutputFile out;
+    std::string why;
+    if (!openOutput(path, out, why)) return false;
+    std::FILE* file = outputStream(out);
+    errno = 0;
+    if (!file || !writePngRaw(file, rgb.data(), width, height)) {
+        const int error = errno ? errno : EIO;
+        abandonOutput(out);
+        errno = error;
+        return false;
+    }
+    return commitOutput(out, why);
 }

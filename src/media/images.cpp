@@ -1,10 +1,12 @@
 // Images: loadImage decodes a PNG or JPEG file into a sprite; drawImage queues it in the frame
 // at the brightness setBrightness chose.
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "media/image_decode.h"
+#include "media/input_file.h"
 #include "media/kit_internal.h"
 #include "media/trace_events.h"
 
@@ -25,9 +27,15 @@ void kit::releaseImages() {
 int loadImage(const char* path, int) {
     if (traceEventsOn) addTraceEvent("[\"loadImage\"," + jsonString(path ? path : "") + "]");
     if (!running || !path) return -1;
-    std::vector<uint8_t> bytes;
+    size_t held = 0;  // pixel bytes of the images already loaded
+    for (const Sprite& sprite : images) held += sprite.argb.size() * 4;
     RgbaImage image;
-    if (!readFileBytes(path, bytes) || !decodeImage(bytes.data(), bytes.size(), image)) return -1;
+    std::string why;
+    if (!loadImageFile(path, kMaxImageBytesTotal - std::min(held, kMaxImageBytesTotal), image,
+                       why)) {
+        warnAssetFailure("image", path, why);
+        return -1;
+    }
     const size_t count = size_t(image.width) * size_t(image.height);
     std::vector<uint32_t> argb(count);
     for (size_t i = 0; i < count; ++i) {

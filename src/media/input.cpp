@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "media/demo_io.h"
 #include "media/frame_stats.h"
 #include "media/kit_internal.h"
 #include "media/platform.h"
@@ -31,7 +32,6 @@ bool hadFocus = false;
 
 // Replay and recording.
 DemoCursor cursor;
-Demo recording;
 
 void liveSnapshot(uint8_t keys[256]) {
     std::memcpy(keys, keyDown, 256);
@@ -56,7 +56,7 @@ bool takeSnapshot(uint8_t keys[256]) {
     } else {
         liveSnapshot(keys);
     }
-    if (ok && options.record) appendSnapshot(recording, demoKeysOf(keys));
+    if (ok && options.record) recordSnapshot(demoKeysOf(keys));
     return ok;
 }
 
@@ -139,7 +139,7 @@ void kit::padButtonPressed(PadButton button) { comfortPadButton(button); }
 void kit::initInput() {
     forgetKeys();
     cursor = DemoCursor{};
-    recording = Demo{};
+    if (options.record) startRecording(*options.record, mediaSeed());
     // The game starts at once; focus only starts to matter once the window has had it
     // (under Xvfb without a window manager it may never get it).
     hadFocus = focused = platform::hasFocus();
@@ -148,14 +148,9 @@ void kit::initInput() {
 
 void kit::shutdownInput() { platform::closePads(); }
 
-void kit::finishRecording(uint64_t seed) {
-    if (!options.record) return;
-    recording.hasSeed = true;
-    recording.seed = seed;
-    std::string text = formatDemo(recording);
-    if (std::fwrite(text.data(), 1, text.size(), options.record) != text.size() ||
-        std::fflush(options.record) != 0)
-        std::fprintf(stderr, "hanemari: the demo could not be written completely\n");
+void kit::finishRecording() {
+    // A failed write is reported with the file's name when the app puts it in place.
+    if (options.record) endRecording();
 }
 
 int readKeyboard(uint8_t keys[256]) {

@@ -77,7 +77,7 @@ void requestClose() { closed = true; }
 int shutdownMedia() {
     if (running) {
         frameStatsFinish();
-        finishRecording(seed);
+        finishRecording();
         shutdownSound();
     }
     shutdownInput();

@@ -71,8 +71,8 @@ void comfortFrame();
 // input.cpp
 void initInput();
 void shutdownInput();
-// Demo recording: the demo written at shutdown.
-void finishRecording(uint64_t seed);
+// Demo recording: the run in progress written at shutdown (the file is streamed as it grows).
+void finishRecording();
 
 // ---- Events, called by the platform backend as it reads them -----------------------------
 // The scan code the kit's keyboard snapshot gives keys the game never reads.

@@ -10,7 +10,8 @@
 
 #include "media/settings.h"
 
-struct Demo;  // src/media/demo.h
+struct Demo;        // src/media/demo.h
+struct OutputFile;  // src/media/output_file.h
 
 // ---- The kit's catalogue, called by the game --------------------------------------------
 // Handles are int32 and -1 is never a valid handle; every call on -1 does nothing.
@@ -96,7 +97,7 @@ struct MediaOptions {
     bool seedGiven = false;   // seed randomUpTo with `seed` instead of the clock
     uint64_t seed = 0;
     const Demo* replay = nullptr;  // keyboard snapshots come from this demo
-    std::FILE* record = nullptr;   // every snapshot read is written here as a demo
+    OutputFile* record = nullptr;  // every snapshot read is written here as a demo
     bool traceEvents = false;      // collect kit calls as trace events
     bool traceDraws = false;       // ... including the drawing calls
     Language language = Language::Japanese;  // of the game's texts, the menu and the hint

@@ -4,6 +4,8 @@
 // Our own mixer sums the voices in the platform's audio callback (sound_mixer.cpp).
 #include "media/sound.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "media/input_file.h"
 #include "media/media.h"
 #include "media/platform.h"
 #include "media/sound_mixer.h"
@@ -33,13 +36,21 @@ std::string tracePath(const Sound* sound) { return sound ? jsonString(sound->pat
 
 enum class FileKind { Missing, Wav, Other };
 
-FileKind probeFileKind(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return FileKind::Missing;
+// A sound file is streamed (MP3) or converted whole (WAV); either way 64 MB is far beyond a track.
+constexpr uint64_t kMaxSoundFileBytes = 64ull * 1024 * 1024;
+
+// Only a regular file within the limit is a sound: a FIFO or a device would block or never end.
+FileKind probeFileKind(const char* path, std::string& why) {
+    uint64_t size = 0;
+    const int fd = openRegularFile(path, kMaxSoundFileBytes, size, why);
+    if (fd < 0) return FileKind::Missing;
     unsigned char head[12] = {};
-    size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    if (n == 0) return FileKind::Missing;  // an empty file holds no sound either
+    const ssize_t n = read(fd, head, sizeof head);
+    close(fd);
+    if (n <= 0) {
+        why = "the file is empty";
+        return FileKind::Missing;  // an empty file holds no sound either
+    }
     if (n == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
         return FileKind::Wav;
     return FileKind::Other;
@@ -82,21 +93,32 @@ int loadSound(const char* path, int, int) {
     if (traceEventsOn) addTraceEvent("[\"loadSound\"," + jsonString(path ? path : "") + "]");
     freeReleasedSounds();
     if (!path) return -1;
-    FileKind kind = probeFileKind(path);
-    if (kind == FileKind::Missing) return -1;
+    std::string why;
+    FileKind kind = probeFileKind(path, why);
+    if (kind == FileKind::Missing) {
+        warnAssetFailure("sound", path, why);
+        return -1;
+    }
     auto sound = std::make_unique<Sound>();
     sound->path = path;
     // The game keeps its music in BGM/ and its effects in SE/.
     sound->music = std::strstr(path, "BGM/") != nullptr;
     if (kind == FileKind::Wav) {
-        if (!platform::decodeWavFile(path, kMixRate, sound->pcm)) return -1;
+        if (!platform::decodeWavFile(path, kMixRate, sound->pcm)) {
+            warnAssetFailure("sound", path, "not a WAV sound it can read");
+            return -1;
+        }
     } else {
-        if (!mp3DecoderReady) return -1;
+        if (!mp3DecoderReady) return -1;  // said once at start-up
         // The first frame decides: a file whose start decodes is a sound, whatever comes later,
         // so every run of the game gets the same handle for it. Undecodable frames further in
         // are skipped by the decoder as it plays.
         sound->spare[0] = openDecoder(path, true);
-        if (!sound->spare[0]) return -1;
+        if (!sound->spare[0]) {
+            warnAssetFailure("sound", path,
+                             "not an MP3 or WAV sound (its first frame does not decode)");
+            return -1;
+        }
         sound->streamed = true;
     }
     while (sounds.count(nextHandle)) nextHandle = nextHandle == INT_MAX ? 1 : nextHandle + 1;

@@ -144,10 +144,10 @@ TEST_F(EndToEnd, UnusableCommandLinesEndWithCodeTwoBeforeRunning) {
         {{"--timedemo", path("late-seed.demo"), "--trace", path("t.jsonl")},
          path("late-seed.demo") + ":3:"},
         {{"--replay", path("missing.demo"), "--trace", path("t.jsonl")}, path("missing.demo")},
-        {{"--record", path("nodir/rec.demo")}, path("nodir/rec.demo")},
-        {{"--trace", path("data")}, path("data")},  // a folder
-        {{"--screenshot", "1:" + path("data")}, path("data")},
-        {{"--screenshot", "3:" + path("nodir/s.png")}, path("nodir/s.png")},
+        {{"--frames", "9", "--record", path("nodir/rec.demo")}, path("nodir/rec.demo")},
+        {{"--frames", "9", "--trace", path("data")}, path("data")},  // a folder
+        {{"--frames", "9", "--screenshot", "1:" + path("data")}, path("data")},
+        {{"--frames", "9", "--screenshot", "3:" + path("nodir/s.png")}, path("nodir/s.png")},
         {{"--frames"}, "--frames"},
         {{"--jump-higher"}, "--jump-higher"},
     };

@@ -44,7 +44,8 @@ TEST(OptionsParse, EachOptionSetsItsField) {
         {{"--seed", "0"}, [](const Options& o) { return o.seedGiven && o.seed == 0; }},
         {{"--seed", "18446744073709551615"},
          [](const Options& o) { return o.seedGiven && o.seed == UINT64_MAX; }},
-        {{"--headless"}, [](const Options& o) { return o.headless; }},
+        {{"--headless", "--frames", "5"},
+         [](const Options& o) { return o.headless && o.maxFrames == 5; }},
         {{"--frames", "600"}, [](const Options& o) { return o.maxFrames == 600; }},
         {{"--trace", "t.jsonl"},
          [](const Options& o) { return o.tracePath == "t.jsonl" && !o.traceDraws; }},
@@ -102,6 +103,8 @@ TEST(OptionsParse, UsageErrorsNameTheProblem) {
         {{"--screenshot", "-1:a.png"}, "'-1'"},
         {{"--trace", ""}, "'--trace' needs a file name"},
         {{"--trace-draws"}, "--trace-draws needs --trace"},
+        {{"--headless"}, "--headless needs --frames N or --replay FILE"},
+        {{"--headless", "--record", "r.demo", "--trace", "t.jsonl"}, "--headless needs"},
         {{"--bogus", "--help"}, "'--bogus'"},
     };
     for (const BadCase& c : cases) {

@@ -2,7 +2,11 @@
 // enemy block is listed, and the per-pass bookkeeping of endOfPass.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "app/game_loop.h"
 #include "app/instrument.h"
@@ -10,6 +14,7 @@
 #include "app/trace.h"
 #include "fake_kit.h"
 #include "media/media.h"
+#include "media/output_file.h"
 #include "play/game_state.h"
 
 namespace {
@@ -93,10 +98,12 @@ TEST_F(Trace, EnemyBlockFollowsTheStageIndex) {
 }
 
 TEST_F(Trace, EndOfPassNumbersLinesTakesScreenshotsAndStops) {
-    std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
+    const std::string path = "/tmp/hanemari-trace-test-" + std::to_string(getpid()) + ".jsonl";
+    OutputFile out;
+    std::string why;
+    ASSERT_TRUE(openOutput(path, out, why)) << why;
     RunInstruments run;
-    run.trace = out;
+    run.trace = &out;
     run.maxFrames = 3;
     run.screenshots = {{1, "/nonexistent/a.png"}, {9, "/tmp/never.png"}};
     setInstruments(run);
@@ -108,11 +115,11 @@ TEST_F(Trace, EndOfPassNumbersLinesTakesScreenshotsAndStops) {
     EXPECT_NE(pumpMessages(), 0) << "--frames 3 closes after the third pass";
     EXPECT_EQ(passesEnded(), 3);
 
-    std::rewind(out);
-    char buf[4096];
+    ASSERT_TRUE(commitOutput(out, why)) << why;
+    std::ifstream in(path);
     std::vector<std::string> frames;
-    while (std::fgets(buf, sizeof buf, out)) frames.push_back(std::string(buf).substr(0, 11));
-    std::fclose(out);
+    for (std::string line; std::getline(in, line);) frames.push_back(line.substr(0, 11));
+    unlink(path.c_str());
     EXPECT_EQ(frames, (std::vector<std::string>{"{\"frame\":0,", "{\"frame\":1,", "{\"frame\":2,"}));
 
     // The fake kit writes no screenshot, so frame 1's fails; frame 9 never came.

@@ -42,6 +42,13 @@ TEST(DemoParse, AcceptsValidFiles) {
          true, UINT64_MAX, {{kZ, 1000000000}}},
         {"seed zero after a comment", "hanemari-demo 1\n# c\nseed 0\n1 -", true, 0, {{0, 1}}},
         {"last line without newline", "hanemari-demo 1\n3 c", false, 0, {{kC, 3}}},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBFhanemari-demo 1\n1 z\n", false, 0, {{kZ, 1}}},
+        {"trailing spaces and tabs", "hanemari-demo 1 \t\nseed 3 \n5 - \n1 up+c\t\n", true, 3,
+         {{0, 5}, {kC | kUp, 1}}},
+        {"neighbouring equal lines are one run", "hanemari-demo 1\n2 z\n3 z\n# x\n1 z\n1 -\n",
+         false, 0, {{kZ, 6}, {0, 1}}},
+        {"runs merge only up to the largest count", "hanemari-demo 1\n999999999 c\n2 c\n", false,
+         0, {{kC, 999999999}, {kC, 2}}},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,38 +65,41 @@ struct BadCase {
     const char* name;
     const char* text;
     int line;
+    const char* mentions;  // the message names the fault with this text
 };
 
 TEST(DemoParse, RefusesInvalidFilesNamingTheLine) {
     const BadCase cases[] = {
-        {"empty file", "", 1},
-        {"wrong header", "hanemari demo 1\n1 -\n", 1},
-        {"other version", "hanemari-demo 2\n1 -\n", 1},
-        {"header with trailing space", "hanemari-demo 1 \n", 1},
-        {"data before the header", "1 -\nhanemari-demo 1\n", 1},
-        {"seed after data", "hanemari-demo 1\n1 -\nseed 5\n", 3},
-        {"two seeds", "hanemari-demo 1\nseed 1\nseed 2\n", 3},
-        {"seed without value", "hanemari-demo 1\nseed\n", 2},
-        {"seed negative", "hanemari-demo 1\nseed -1\n", 2},
-        {"seed too large", "hanemari-demo 1\nseed 18446744073709551616\n", 2},
-        {"seed with two spaces", "hanemari-demo 1\nseed  5\n", 2},
-        {"count zero", "hanemari-demo 1\n0 -\n", 2},
-        {"count too large", "hanemari-demo 1\n1000000001 -\n", 2},
-        {"count signed", "hanemari-demo 1\n+1 -\n", 2},
-        {"count missing", "hanemari-demo 1\n\n -\n", 3},
-        {"keys missing", "hanemari-demo 1\n5\n", 2},
-        {"keys empty", "hanemari-demo 1\n5 \n", 2},
-        {"two spaces", "hanemari-demo 1\n5  -\n", 2},
-        {"trailing space", "hanemari-demo 1\n5 - \n", 2},
-        {"tab separator", "hanemari-demo 1\n5\t-\n", 2},
-        {"unknown key", "hanemari-demo 1\n1 -\n1 x\n", 3},
-        {"upper-case key", "hanemari-demo 1\n1 Enter\n", 2},
-        {"key twice", "hanemari-demo 1\n1 z+c+z\n", 2},
-        {"dangling plus", "hanemari-demo 1\n1 z+\n", 2},
-        {"leading plus", "hanemari-demo 1\n1 +z\n", 2},
-        {"dash with a key", "hanemari-demo 1\n1 -+z\n", 2},
-        {"indented comment", "hanemari-demo 1\n # no\n", 2},
-        {"stray CR inside", "hanemari-demo 1\n1 z\r\r\n", 2},
+        {"empty file", "", 1, "empty file"},
+        {"wrong header", "hanemari demo 1\n1 -\n", 1, "not a demo file"},
+        {"other version", "hanemari-demo 2\n1 -\n", 1, "unsupported demo version '2'"},
+        {"CR-only line ends", "hanemari-demo 1\r1 -\r", 1, "CR alone"},
+        {"CR-only line ends after a BOM", "\xEF\xBB\xBFhanemari-demo 1\r1 -\r", 1, "CR alone"},
+        {"UTF-16 text", "\xFF\xFEh\0a\0", 1, "UTF-16"},
+        {"data before the header", "1 -\nhanemari-demo 1\n", 1, "not a demo file"},
+        {"seed after data", "hanemari-demo 1\n1 -\nseed 5\n", 3, "after the first data line"},
+        {"two seeds", "hanemari-demo 1\nseed 1\nseed 2\n", 3, "a second 'seed'"},
+        {"seed without value", "hanemari-demo 1\nseed\n", 2, "seed must be"},
+        {"seed negative", "hanemari-demo 1\nseed -1\n", 2, "seed must be"},
+        {"seed too large", "hanemari-demo 1\nseed 18446744073709551616\n", 2, "seed must be"},
+        {"seed with two spaces", "hanemari-demo 1\nseed  5\n", 2, "seed must be"},
+        {"count zero", "hanemari-demo 1\n0 -\n", 2, "COUNT must be from 1"},
+        {"count too large", "hanemari-demo 1\n1000000001 -\n", 2, "COUNT must be from 1"},
+        {"count signed", "hanemari-demo 1\n+1 -\n", 2, "expected 'COUNT KEYS'"},
+        {"count missing", "hanemari-demo 1\n\n -\n", 3, "space at the start"},
+        {"keys missing", "hanemari-demo 1\n5\n", 2, "KEYS missing"},
+        {"keys empty", "hanemari-demo 1\n5 \n", 2, "KEYS missing"},
+        {"two spaces", "hanemari-demo 1\n5  -\n", 2, "extra space"},
+        {"space inside the keys", "hanemari-demo 1\n5 z +c\n", 2, "extra space"},
+        {"tab separator", "hanemari-demo 1\n5\t-\n", 2, "a tab between"},
+        {"unknown key", "hanemari-demo 1\n1 -\n1 x\n", 3, "unknown key 'x'"},
+        {"upper-case key", "hanemari-demo 1\n1 Enter\n", 2, "unknown key 'Enter'"},
+        {"key twice", "hanemari-demo 1\n1 z+c+z\n", 2, "key 'z' named twice"},
+        {"dangling plus", "hanemari-demo 1\n1 z+\n", 2, "empty key name"},
+        {"leading plus", "hanemari-demo 1\n1 +z\n", 2, "empty key name"},
+        {"dash with a key", "hanemari-demo 1\n1 -+z\n", 2, "'-' stands alone"},
+        {"indented comment", "hanemari-demo 1\n # no\n", 2, "space at the start"},
+        {"stray CR inside", "hanemari-demo 1\n1 z\r\r\n", 2, "CR in the middle"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +107,7 @@ TEST(DemoParse, RefusesInvalidFilesNamingTheLine) {
         DemoError error;
         EXPECT_FALSE(parseDemo(c.text, demo, error));
         EXPECT_EQ(error.line, c.line);
-        EXPECT_FALSE(error.message.empty());
+        EXPECT_NE(error.message.find(c.mentions), std::string::npos) << error.message;
     }
 }
 

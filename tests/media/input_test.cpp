@@ -6,6 +6,7 @@
 
 #include "media/demo.h"
 #include "media/media.h"
+#include "media/output_file.h"
 #include "media_fixture.h"
 
 namespace {
@@ -84,12 +85,14 @@ TEST_F(Kit, RequestCloseEndsPumpAndWait) {
 TEST_F(Kit, RecordWritesEverySnapshotReadWithTheSeed) {
     Demo demo =
         demoOf({{0, 3}, {kEnterBit, 2}, {0, 1}, {kZBit | kRightBit, 4}, {0, 2}, {kEnterBit, 1}});
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
+    const std::string path = (fs::temp_directory_path() / "hanemari-record-test.demo").string();
+    OutputFile file;
+    std::string why;
+    ASSERT_TRUE(openOutput(path, file, why)) << why;
     MediaOptions options;
     options.headless = true;
     options.replay = &demo;
-    options.record = file;
+    options.record = &file;
     options.seedGiven = true;
     options.seed = 987654321;
     restart(options);
@@ -99,12 +102,11 @@ TEST_F(Kit, RecordWritesEverySnapshotReadWithTheSeed) {
     EXPECT_EQ(pumpMessages(), -1);
     shutdownMedia();
 
-    std::rewind(file);
-    std::string text;
-    char buffer[256];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
+    ASSERT_TRUE(commitOutput(file, why)) << why;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readFileBytes(path.c_str(), bytes));
+    const std::string text(bytes.begin(), bytes.end());
+    fs::remove(path);
     Demo expected = demo;
     expected.seed = 987654321;
     EXPECT_EQ(text, formatDemo(expected));

@@ -426,7 +426,8 @@ TEST(SoundTrace, CallsAreTracedWithTheirHandlesPath) {
 }
 
 // Headless, muted and deviceless runs make the same calls with the same results as a run
-// with sound; only a missing device is worth a (single) warning.
+// with sound; only a missing device is worth a (single) warning, beside the one line that
+// names the file that is no sound (once per process, whichever run meets it first).
 TEST(SoundDevices, EveryRunGetsTheSameHandlesAndOnlyAMissingDeviceWarns) {
     fixture::TempDir dir;
     std::string good = dir.file("good.mp3"), bad = dir.file("bad.mp3");
@@ -446,6 +447,9 @@ TEST(SoundDevices, EveryRunGetsTheSameHandlesAndOnlyAMissingDeviceWarns) {
         {"no card", false, false, "alsa", 1},
     };
     std::vector<int> expected;
+    const std::string badLine =
+        "hanemari: warning: cannot load sound '" + bad + "': not an MP3 or WAV sound";
+    int badLines = 0;
     for (const Case& c : cases) {
         setenv("SDL_AUDIODRIVER", c.driver, 1);
         setenv("SDL_DISKAUDIOFILE", dir.file("out.raw").c_str(), 1);
@@ -462,6 +466,10 @@ TEST(SoundDevices, EveryRunGetsTheSameHandlesAndOnlyAMissingDeviceWarns) {
         handles.push_back(loadSound(good.c_str(), 3, -1));
         shutdownSound();
         std::string err = ::testing::internal::GetCapturedStderr();
+        if (const size_t at = err.find(badLine); at != std::string::npos) {
+            err.erase(at, err.find('\n', at) + 1 - at);
+            ++badLines;
+        }
         // Nothing but our own warning: no driver chatter.
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.warnings) << c.name << ": " << err;
         if (c.warnings) {
@@ -472,6 +480,7 @@ TEST(SoundDevices, EveryRunGetsTheSameHandlesAndOnlyAMissingDeviceWarns) {
         EXPECT_EQ(handles[1], -1) << c.name;
         EXPECT_NE(handles[0], -1) << c.name;
     }
+    EXPECT_EQ(badLines, 1);
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
     unsetenv("ALSA_CARD");

@@ -2,9 +2,13 @@
 # Plays the game through every screen (tour.demo: a stage won at its boss, a stage lost, the
 # music room with every track) with its asset files broken: every file missing at once, then five runs in
 # which every asset is broken in one of five ways (missing, empty, cut in half, random bytes, a
-# file of another format under its name), rotated so each asset meets each way once. Every run
-# must end with exit code 0 and no sanitizer report. When a run fails, each of its broken
-# assets is tried alone to name the one at fault.
+# file of another format under its name), rotated so each asset meets each way once, then every
+# asset unreadable (mode 000; run as nobody when we are root). Every run must end with exit code
+# 0 and no sanitizer report, print nothing but its own "hanemari: " lines (no decoder's), and
+# name in one warning line each asset that cannot be loaded: every broken image (a PNG under
+# a .jpg name loads), and every
+# sound that is missing, empty or unreadable (a damaged MP3 may still have a frame that
+# decodes). When a run fails, each of its broken assets is tried alone to name the one at fault.
 # usage: bad_assets.sh GAME DATA_DIR TOUR_DEMO WORK_DIR
 set -euo pipefail
 game=$1 data=$2 demo=$3 work=$4
@@ -19,6 +23,8 @@ assets=(image/floor1.png image/floor2.png image/icefloor.png image/husuma.png im
   SE/ジャンプ音.mp3 SE/ボス撃破音.mp3 SE/襖開閉音.mp3 SE/決定音.mp3 SE/雑魚踏みつけ音.mp3
   SE/自機やられ音.mp3 SE/選択音.mp3)
 variants=(missing empty truncated random otherformat)
+asUser=()
+[ "$(id -u)" != 0 ] || asUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 
 # The same bytes every run: a small linear congruential generator in awk.
 randomBytes() { LC_ALL=C awk -v n="$1" -v seed="$2" 'BEGIN { s = seed; for (i = 0; i < n; i++) {
@@ -30,6 +36,7 @@ breakAsset() {  # breakAsset DIR ASSET VARIANT
   rm -f "$f"
   case $3 in
     missing) ;;
+    unreadable) cp "$data/$2" "$f" && chmod 000 "$f" ;;
     empty) : >"$f" ;;
     truncated) head -c $((size / 2)) "$data/$2" >"$f" ;;
     random) randomBytes "$size" "${#2}" >"$f" ;;
@@ -48,12 +55,26 @@ playWith() {  # playWith ASSET:VARIANT...; 0 when the game ran cleanly
   rm -rf "$dir"
   mkdir -p "$dir"
   cp -r "$data/image" "$data/BGM" "$data/SE" "$dir/"
+  chmod -R a+rX "$work"
   for pair in "$@"; do breakAsset "$dir" "${pair%%:*}" "${pair##*:}"; done
   set +e
-  (cd "$dir" && "$game" --headless --replay "$demo" >"$work/out.log" 2>&1)
+  (cd "$dir" && "${asUser[@]}" "$game" --headless --replay "$demo" >"$work/out.log" 2>&1)
   local code=$?
   set -e
   if [ $code -ne 0 ] || grep -qE 'ERROR: AddressSanitizer|runtime error:|LeakSanitizer' "$work/out.log"; then
+    cp "$work/out.log" "$work/failed.log"
+    return 1
+  fi
+  local unnamed=""
+  for pair in "$@"; do
+    # A PNG under a .jpg name is still a PNG (images are told by their signature).
+    [[ $pair == *.jpg:otherformat ]] && continue
+    case ${pair##*:} in missing | empty | unreadable) ;; *) [[ $pair == *.mp3:* ]] && continue ;; esac
+    grep -qF "cannot load $([[ $pair == *.mp3:* ]] && echo sound || echo image) './${pair%%:*}': " \
+      "$work/out.log" || unnamed="$unnamed ${pair%%:*}"
+  done
+  if [ -n "$unnamed" ] || grep -qv '^hanemari: ' "$work/out.log"; then
+    [ -z "$unnamed" ] || echo "  no line names:$unnamed"
     cp "$work/out.log" "$work/failed.log"
     return 1
   fi
@@ -75,6 +96,9 @@ check() {  # check LABEL ASSET:VARIANT...
 pairs=()
 for a in "${assets[@]}"; do pairs+=("$a:missing"); done
 check "every asset missing" "${pairs[@]}"
+pairs=()
+for a in "${assets[@]}"; do pairs+=("$a:unreadable"); done
+check "every asset unreadable" "${pairs[@]}"
 for r in 0 1 2 3 4; do
   pairs=()
   for i in "${!assets[@]}"; do pairs+=("${assets[$i]}:${variants[$(((i + r) % 5))]}"); done

@@ -147,7 +147,19 @@ bool platform::openWindow(const MediaOptions& options) {
             return fail("cannot create the window"), false;
         return true;
     }
-    const int scale = options.scale > 0 ? options.scale : largestScale();
+    int scale = options.scale > 0 ? options.scale : largestScale();
+    // A scale asked for is only cut down when the window could not fit the desktop at all (the
+    // default leaves room for the window manager's frame).
+    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const int fits = largestWholeScale(usable.w, usable.h, kScreenWidth, kScreenHeight);
+    if (scale > fits) {
+        std::fprintf(
+            stderr,
+            "hanemari: warning: a window of scale %d does not fit the %d x %d desktop; using %d\n",
+            scale, usable.w, usable.h, fits);
+        scale = fits;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     const bool gpu = hasGpuDevice();
     // The window's own pixels, not an OpenGL framebuffer SDL would emulate them with.

@@ -1,0 +1,256 @@
+// Demo files on disk: the bounded, piecewise reader and the streaming recorder (demo_io.h).
+#include "media/demo_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "media/input_file.h"
+#include "media/output_file.h"
+
+namespace {
+
+constexpr uint32_t kMaxRunCount = 1000000000;
+constexpr size_t kMaxLineBytes = 65536;  // far beyond any line the format can need
+
+// ---- Recording -------------------------------------------------------------------------------
+
+// The run in progress and where its line goes. Two copies, switched with one store, so a
+// signal handler always sees a consistent one.
+struct RunState {
+    uint64_t offset;  // where the line of this run starts in the file
+    uint32_t count;   // 0: no run yet
+    uint8_t keys;
+};
+RunState states[2];
+volatile sig_atomic_t current = 0;
+volatile sig_atomic_t active = 0;
+OutputFile* file = nullptr;
+bool seekable = false;  // a temporary file: the run in progress can be written ahead
+bool failed = false;
+uint64_t snapshots = 0;
+timespec lastFlush{};
+// Copies for the signal handler, which must not touch std::string.
+char tempPath[PATH_MAX];
+char targetPath[PATH_MAX];
+int fd = -1;
+
+// "COUNT KEYS\n" into `out` (at least 64 bytes); its length. Async-signal-safe.
+size_t formatRun(char* out, uint32_t count, uint8_t keys) {
+    char digits[12];
+    size_t n = 0, len = 0;
+    do digits[n++] = char('0' + count % 10);
+    while ((count /= 10) != 0);
+    while (n > 0) out[len++] = digits[--n];
+    out[len++] = ' ';
+    if (keys == 0) out[len++] = '-';
+    bool first = true;
+    for (int i = 0; i < kDemoKeyCount; ++i) {
+        if (!(keys & (1u << i))) continue;
+        if (!first) out[len++] = '+';
+        for (const char* c = kDemoKeyNames[i]; *c; ++c) out[len++] = *c;
+        first = false;
+    }
+    out[len++] = '\n';
+    return len;
+}
+
+// Writes a whole buffer at `offset` (or appended, for a file that cannot seek). Async-signal-safe.
+bool putAt(int to, const char* data, size_t size, uint64_t offset, bool atOffset) {
+    while (size > 0) {
+        const ssize_t n = atOffset ? pwrite(to, data, size, off_t(offset)) : write(to, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
+void noteFailure() {
+    if (!failed && file && !file->error) file->error = errno;
+    failed = true;
+}
+
+bool writeRun(const RunState& s) {
+    if (failed || s.count == 0) return !failed;
+    char line[64];
+    const size_t len = formatRun(line, s.count, s.keys);
+    if (!putAt(fd, line, len, s.offset, seekable)) noteFailure();
+    return !failed;
+}
+
+double secondsSince(const timespec& t) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec - t.tv_sec) + double(now.tv_nsec - t.tv_nsec) / 1e9;
+}
+
+void copyPath(char* to, const std::string& from) {
+    const size_t n = from.size() < PATH_MAX - 1 ? from.size() : PATH_MAX - 1;
+    std::memcpy(to, from.data(), n);
+    to[n] = 0;
+}
+
+void say(const char* text) {
+    const ssize_t ignored = write(2, text, std::strlen(text));
+    (void)ignored;
+}
+
+bool processAlive(long pid) { return pid > 0 && (kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+
+}  // namespace
+
+bool readDemoFile(const std::string& path, Demo& out, DemoError& error, std::string& why) {
+    out = Demo{};
+    why.clear();
+    uint64_t size = 0;
+    const int in = openRegularFile(path.c_str(), kMaxDemoBytes, size, why);
+    if (in < 0) return false;
+    DemoParser parser{&out};
+    std::string line;  // the line being assembled across pieces
+    char buf[65536];
+    uint64_t total = 0;
+    bool ok = true;
+    while (ok) {
+        const ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            close(in);
+            return false;
+        }
+        if (n == 0) break;
+        total += uint64_t(n);
+        if (total > kMaxDemoBytes) {
+            why = "it grew past the limit of " + byteCountText(kMaxDemoBytes) + " while read";
+            close(in);
+            return false;
+        }
+        std::string_view piece(buf, size_t(n));
+        while (ok && !piece.empty()) {
+            const size_t nl = piece.find('\n');
+            line.append(piece.substr(0, nl));
+            piece.remove_prefix(nl == std::string_view::npos ? piece.size() : nl + 1);
+            if (line.size() > kMaxLineBytes) {
+                error.line = parser.lineNo + 1;
+                error.message = "line longer than " + std::to_string(kMaxLineBytes) + " bytes";
+                ok = false;
+            } else if (nl != std::string_view::npos) {
+                ok = parseDemoLine(parser, line, error);
+                line.clear();
+            }
+        }
+    }
+    close(in);
+    if (ok && !line.empty()) ok = parseDemoLine(parser, line, error);
+    return ok && finishDemo(parser, error);
+}
+
+void startRecording(OutputFile& output, uint64_t seed) {
+    file = &output;
+    fd = output.fd;
+    failed = false;
+    snapshots = 0;
+    seekable = !output.temp.empty();
+    copyPath(tempPath, output.temp);
+    copyPath(targetPath, output.target);
+    const std::string header = "hanemari-demo 1\nseed " + std::to_string(seed) + "\n";
+    if (!putAt(fd, header.data(), header.size(), 0, seekable)) noteFailure();
+    states[0] = {header.size(), 0, 0};
+    states[1] = states[0];
+    current = 0;
+    clock_gettime(CLOCK_MONOTONIC, &lastFlush);
+    active = 1;
+}
+
+void recordSnapshot(uint8_t keys) {
+    if (!active) return;
+    ++snapshots;
+    RunState& s = states[current];
+    if (s.count > 0 && s.keys == keys && s.count < kMaxRunCount) {
+        ++s.count;
+        // The run in progress is written ahead once a second: a line that only grows when
+        // written again at the same place, so the file stays a valid demo throughout.
+        if (seekable && secondsSince(lastFlush) >= 1.0) {
+            writeRun(s);
+            clock_gettime(CLOCK_MONOTONIC, &lastFlush);
+        }
+        return;
+    }
+    uint64_t next = s.offset;
+    if (s.count > 0) {
+        char line[64];
+        next += formatRun(line, s.count, s.keys);
+        writeRun(s);
+    }
+    const int other = 1 - current;
+    states[other] = {next, 1, keys};
+    current = other;
+}
+
+bool endRecording() {
+    if (!active) return true;
+    active = 0;
+    writeRun(states[current]);
+    file = nullptr;
+    return !failed;
+}
+
+uint64_t recordedSnapshots() { return snapshots; }
+
+void saveRecordingAtSignal() {
+    if (!active) return;
+    active = 0;
+    const RunState s = states[current];
+    if (s.count == 0) return;  // nothing played yet: the old file is worth more
+    char line[64];
+    const size_t len = formatRun(line, s.count, s.keys);
+    if (!failed && putAt(fd, line, len, s.offset, seekable) && tempPath[0]) {
+        fsync(fd);
+        if (rename(tempPath, targetPath) == 0) {
+            if (file) keepOutputAtSignal(*file);
+            say("hanemari: the run recorded so far is saved in '");
+            say(targetPath);
+            say("'\n");
+        }
+    }
+}
+
+std::vector<std::string> unfinishedRecordings(const std::string& target) {
+    std::vector<std::string> found;
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1, 200);
+    const std::string prefix = "." + name + ".";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return found;
+    while (dirent* e = readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (!entry.starts_with(prefix) || !entry.ends_with(".tmp")) continue;
+        std::string_view middle = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+        middle = middle.substr(0, middle.find('-'));
+        uint64_t pid = 0;
+        if (!parseDecimal(middle, 4194304, pid) || processAlive(long(pid))) continue;
+        const std::string full = (slash == std::string::npos ? "" : dir) + std::string(entry);
+        char head[16] = {};
+        const int in = open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (in < 0) continue;
+        const ssize_t n = read(in, head, 15);
+        close(in);
+        if (n == 15 && std::memcmp(head, "hanemari-demo 1", 15) == 0) found.push_back(full);
+    }
+    closedir(d);
+    return found;
+}

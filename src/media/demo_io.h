@@ -1,0 +1,36 @@
+// Demo files on disk: reading one within its size limit, and recording one as it grows so that
+// a run survives a killed process (every line boundary of the file is a valid demo). POSIX,
+// no SDL: the kit calls the recorder for every snapshot read, the app reads and finishes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/demo.h"
+
+struct OutputFile;
+
+// A demo file is at most this big: 64 MB is over a year of play at one line per frame.
+constexpr uint64_t kMaxDemoBytes = 64ull * 1024 * 1024;
+
+// Reads and parses the demo at `path` a piece at a time (memory follows its runs, not its
+// bytes). false with `why` when it cannot be read (not a regular file, too large, an error)
+// or with `error` when it is no valid demo (then `why` is empty).
+bool readDemoFile(const std::string& path, Demo& out, DemoError& error, std::string& why);
+
+// Recording into an opened output. The header and seed go out at once; each run of equal
+// snapshots is written when it ends, and the run in progress at least once a second.
+void startRecording(OutputFile& file, uint64_t seed);
+void recordSnapshot(uint8_t keys);
+// Writes the run in progress; false when any write failed (the file's `error` says why).
+bool endRecording();
+// Snapshots recorded since startRecording.
+uint64_t recordedSnapshots();
+// Signal time (async-signal-safe): writes the run in progress, syncs and renames the file into
+// place, and says so on standard error, if anything was recorded.
+void saveRecordingAtSignal();
+
+// Temporary files of recordings to `target` left by processes that no longer run (a crash, a
+// kill): the run up to their last line, which nothing removes.
+std::vector<std::string> unfinishedRecordings(const std::string& target);
