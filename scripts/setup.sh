@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game needs to build, run and test; used by ./play and
-# ./test; --package adds what building the Debian package needs, --web what the browser build
-# and its tests need (emscripten, Chromium, Node.js, and puppeteer-core from npm into
-# web/node_modules). Does nothing when everything is already there.
+# ./test. --test adds the test tools (lintian among them), --package what building the Debian
+# package needs, --web what the browser build and its tests need (emscripten, Chromium, Node.js,
+# and puppeteer-core from npm into web/node_modules). Does nothing when everything is already there.
 set -euo pipefail
 
 packages=(cmake g++ pkg-config make
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpng-dev libjpeg-dev libfontconfig-dev
-  libmp3lame-dev libmpg123-dev libinih-dev xdg-user-dirs fonts-ipafont-gothic)
+  libmp3lame-dev libmpg123-dev libinih-dev xdg-user-dirs fonts-ipafont-gothic scdoc)
 if [ "${1:-}" = --test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick sox
-    clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev python3)
+    clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev lintian python3)
 fi
 # dpkg-shlibdeps (dpkg-dev) finds the shared libraries the package must declare.
 if [ "${1:-}" = --package ]; then
