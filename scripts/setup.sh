@@ -1,26 +1,46 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game needs to build, run and test; used by ./play and
-# ./test; --package adds what building the Debian package needs. Does nothing when everything
-# is already there.
+# ./test. --test adds the test tools (lintian among them), --package what building the Debian
+# package needs, --web what the browser build and its tests need (emscripten, Chromium, Node.js,
+# and puppeteer-core from npm into web/node_modules). Does nothing when everything is already there.
 set -euo pipefail
 
 packages=(cmake g++ pkg-config make
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpng-dev libjpeg-dev libfontconfig-dev
-  libmp3lame-dev libmpg123-dev libinih-dev xdg-user-dirs fonts-ipafont-gothic)
+  libmp3lame-dev libmpg123-dev libinih-dev xdg-user-dirs fonts-ipafont-gothic scdoc)
 if [ "${1:-}" = --test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick sox
-    clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev python3)
+    clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev lintian python3)
 fi
 # dpkg-shlibdeps (dpkg-dev) finds the shared libraries the package must declare.
 if [ "${1:-}" = --package ]; then
   packages+=(dpkg-dev)
 fi
 
+# The browser build: emcc, and for its tests Chromium driven by puppeteer-core (web/test.mjs);
+# zip for the folder hosts take.
+if [ "${1:-}" = --web ]; then
+  packages+=(emscripten chromium nodejs zip python3 ca-certificates)
+  # A Node.js from elsewhere (NodeSource) brings its own npm, which Debian's npm conflicts with.
+  command -v npm >/dev/null || packages+=(npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+web_modules() {
+  [ "${1:-}" = --web ] || return 0
+  local web
+  web=$(cd "$(dirname "$0")/../web" && pwd)
+  [ -d "$web/node_modules/puppeteer-core" ] && return 0
+  # puppeteer-core brings no browser of its own: the tests point it at Debian's chromium.
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+}
+if [ ${#missing[@]} -eq 0 ]; then
+  web_modules "${1:-}"
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 sudo=""
@@ -28,3 +48,4 @@ sudo=""
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+web_modules "${1:-}"

@@ -1,4 +1,5 @@
-// The search for the game's data folders.
+// The search for the game's data folders: --datadir alone, else the installed data, else (for
+// a binary in its build tree) the working directory and the build tree.
 #include "app/datadir.h"
 
 #include <filesystem>
@@ -18,13 +19,13 @@ DataDirSearch findDataDir(const std::string& explicitDir, const std::string& wor
     std::vector<std::string> places;
     if (!explicitDir.empty()) {
         places.push_back(explicitDir);
-    } else {
-        places.push_back(workingDir);
-        if (!exePath.empty()) {
-            const fs::path exeDir = fs::path(exePath).parent_path();
+    } else if (!exePath.empty()) {
+        const fs::path exeDir = fs::path(exePath).parent_path();
+        if (!installRelative.empty())
+            places.push_back((exeDir / installRelative).lexically_normal().string());
+        if (hasGameData(exeDir.string())) {
+            places.push_back(workingDir);
             places.push_back(exeDir.string());
-            if (!installRelative.empty())
-                places.push_back((exeDir / installRelative).lexically_normal().string());
         }
     }
     for (const std::string& place : places) {

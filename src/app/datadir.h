@@ -1,5 +1,6 @@
-// Where the game's data (image/, BGM/, SE/) lives: the working directory when it has them,
-// else next to the executable (the build tree), else the installed data directory.
+// Where the game's data (image/, BGM/, SE/) lives. An installed game reads only its installed
+// data, so folders that happen to lie in the working directory never replace it; a game run
+// from its build tree (its data generated beside it) reads the working directory first.
 #pragma once
 
 #include <string>
@@ -14,8 +15,9 @@ struct DataDirSearch {
 // True when `dir` holds the folders image/, BGM/ and SE/.
 bool hasGameData(const std::string& dir);
 
-// `explicitDir` (--datadir) is the only place tried when not empty. Otherwise: `workingDir`,
-// then the folder of `exePath`, then that folder joined with `installRelative` (the data
-// directory relative to the installed executable's folder, "../share/hanemari").
+// `explicitDir` (--datadir) is the only place tried when not empty. Otherwise: the installed
+// data, the folder of `exePath` joined with `installRelative` ("../share/games/hanemari"); then,
+// only when the executable's own folder holds the data (a build tree), `workingDir` and that
+// folder. An empty `exePath` (the executable cannot be located) leaves nothing to try.
 DataDirSearch findDataDir(const std::string& explicitDir, const std::string& workingDir,
                           const std::string& exePath, const std::string& installRelative);

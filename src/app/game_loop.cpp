@@ -1,10 +1,44 @@
-// Start-up, the outer and frame loops and shutdown, in the order the game has always run them.
+// Start-up, the outer and frame loops and shutdown. Their order of kit calls (loads, sounds,
+// draws, presents) is what the traces record and the regression demos compare, so it is fixed.
 #include "app/game_loop.h"
 
 #include "media/media.h"
 #include "play/game_state.h"
 #include "play/play.h"
 #include "screens/screens.h"
+
+namespace {
+
+// The asset table: each start-up file and the handle it fills, loaded in this order (after the
+// title music). The paths are the data folder's file names, Japanese for the sound effects.
+struct AssetFile {
+    int32_t Assets::*handle;
+    const char* path;
+};
+
+constexpr AssetFile kImageFiles[] = {
+    {&Assets::floor1, "./image/floor1.png"},       {&Assets::floor2, "./image/floor2.png"},
+    {&Assets::icefloor, "./image/icefloor.png"},   {&Assets::husuma, "./image/husuma.png"},
+    {&Assets::back, "./image/back.png"},           {&Assets::title, "./image/title.jpg"},
+    {&Assets::musicback, "./image/musicback.jpg"}, {&Assets::boss, "./image/boss.png"},
+    {&Assets::charactor, "./image/charactor.png"}, {&Assets::charactor2, "./image/charactor2.png"},
+    {&Assets::fire, "./image/fire.png"},           {&Assets::zako1, "./image/zako1.png"},
+    {&Assets::zako2, "./image/zako2.png"},         {&Assets::zako3, "./image/zako3.png"},
+};
+
+constexpr AssetFile kSoundFiles[] = {
+    {&Assets::music06, "./BGM/music06.mp3"},
+    {&Assets::music07, "./BGM/music07.mp3"},
+    {&Assets::jumpSound, "./SE/ジャンプ音.mp3"},
+    {&Assets::bossDefeatSound, "./SE/ボス撃破音.mp3"},
+    {&Assets::doorSound, "./SE/襖開閉音.mp3"},
+    {&Assets::confirmSound, "./SE/決定音.mp3"},
+    {&Assets::stompSound, "./SE/雑魚踏みつけ音.mp3"},
+    {&Assets::playerDeathSound, "./SE/自機やられ音.mp3"},
+    {&Assets::selectSound, "./SE/選択音.mp3"},
+};
+
+}  // namespace
 
 bool startUp() {
     ChangeWindowMode(1);
@@ -15,29 +49,8 @@ bool startUp() {
     setScreenMode(kScreenWidth, kScreenHeight, 32, 60);
 
     titleMusic = loadSound("./BGM/music00.mp3", 3, -1);
-    assets.floor1 = loadImage("./image/floor1.png", 0);
-    assets.floor2 = loadImage("./image/floor2.png", 0);
-    assets.icefloor = loadImage("./image/icefloor.png", 0);
-    assets.husuma = loadImage("./image/husuma.png", 0);
-    assets.back = loadImage("./image/back.png", 0);
-    assets.title = loadImage("./image/title.jpg", 0);
-    assets.musicback = loadImage("./image/musicback.jpg", 0);
-    assets.boss = loadImage("./image/boss.png", 0);
-    assets.charactor = loadImage("./image/charactor.png", 0);
-    assets.charactor2 = loadImage("./image/charactor2.png", 0);
-    assets.fire = loadImage("./image/fire.png", 0);
-    assets.zako1 = loadImage("./image/zako1.png", 0);
-    assets.zako2 = loadImage("./image/zako2.png", 0);
-    assets.zako3 = loadImage("./image/zako3.png", 0);
-    assets.music06 = loadSound("./BGM/music06.mp3", 3, -1);
-    assets.music07 = loadSound("./BGM/music07.mp3", 3, -1);
-    assets.ジャンプ音 = loadSound("./SE/ジャンプ音.mp3", 3, -1);
-    assets.ボス撃破音 = loadSound("./SE/ボス撃破音.mp3", 3, -1);
-    assets.襖開閉音 = loadSound("./SE/襖開閉音.mp3", 3, -1);
-    assets.決定音 = loadSound("./SE/決定音.mp3", 3, -1);
-    assets.雑魚踏みつけ音 = loadSound("./SE/雑魚踏みつけ音.mp3", 3, -1);
-    assets.自機やられ音 = loadSound("./SE/自機やられ音.mp3", 3, -1);
-    assets.選択音 = loadSound("./SE/選択音.mp3", 3, -1);
+    for (const AssetFile& a : kImageFiles) assets.*a.handle = loadImage(a.path, 0);
+    for (const AssetFile& a : kSoundFiles) assets.*a.handle = loadSound(a.path, 3, -1);
 
     enemyCount[0] = 9;
     enemyCount[1] = 5;
@@ -45,7 +58,8 @@ bool startUp() {
     enemyCount[3] = 0;
     fireballPeriod[0] = 70;
     fireballPeriod[1] = 75;
-    // Every text rendered now, so that no frame stalls on rasterising one.
+    // Every text the screens can show is rendered ahead (some in the spare time of the first
+    // frames), so that no frame stalls on rasterising one.
     prepareMenuTexts();
     prepareMusicRoomTexts();
     prepareResultTexts();
@@ -57,7 +71,8 @@ void updateKeyHeld(const uint8_t snapshot[256]) {
 }
 
 void resetGameState() {
-    // The fireballs keep their positions across games; only their slots are freed.
+    // Quirk: the fireballs keep their positions across games and only their slots are freed;
+    // kept because the positions are traced and the next game's first launch overwrites them.
     Fireball kept[kFireballSlots];
     for (int i = 0; i < kFireballSlots; ++i) kept[i] = game.fireballs[i];
     game = GameState{};
@@ -74,11 +89,20 @@ void runFrameLoop() {
         updateKeyHeld(snapshot);
         bool ended = false;
         switch (screenState) {
-            case ModeSelect: stepModeSelect(); break;
-            case StageSelect: stepStageSelect(); break;
-            case Play: ended = playFrame(); break;
-            case MusicRoom: stepMusicRoom(); break;
-            default: break;  // no screen: the frame stays black
+            case ModeSelect:
+                stepModeSelect();
+                break;
+            case StageSelect:
+                stepStageSelect();
+                break;
+            case Play:
+                ended = playFrame();
+                break;
+            case MusicRoom:
+                stepMusicRoom();
+                break;
+            default:
+                break;  // no screen: the frame stays black
         }
         if (ended) {
             endOfPass();

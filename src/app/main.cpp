@@ -28,7 +28,7 @@
 #define HANEMARI_VERSION "unknown"
 #endif
 #ifndef HANEMARI_INSTALL_DATADIR
-#define HANEMARI_INSTALL_DATADIR "../share/hanemari"
+#define HANEMARI_INSTALL_DATADIR "../share/games/hanemari"
 #endif
 
 namespace fs = std::filesystem;

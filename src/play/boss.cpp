@@ -28,8 +28,8 @@ void launchFireballs(int f) {
     }
 }
 
-// The boss keeps a sideways speed that nothing ever sets, so it stays where it is; with a
-// speed it would bounce off any tile in its top row.
+// Quirk: nothing sets the boss's sideways speed, so this step moves it by 0 every frame; kept
+// so the tile probes stay as they are. With a speed it would bounce off any tile in its top row.
 void stepBossSideways() {
     const int map = game.stageIndex;
     const int row = game.bossY / kTileSize;
@@ -57,9 +57,7 @@ void stepBossVertically(int f) {
             game.bossY -= game.bossY % kTileSize;
             if (f % 100 == 0 || f % 50 == 0 || f % 20 == 0) {
                 const int r = randomUpTo(10);
-                // -8, -10, ... -28 pixels per frame; the product is taken in double and
-                // truncated so every jump height matches the tuned one.
-                game.bossVY = static_cast<int32_t>((-80 - 20 * r) * 0.1);
+                game.bossVY = -8 - 2 * r;  // -8, -10, ... -28 pixels per frame
             }
         } else {
             game.bossVY += 1;
@@ -87,6 +85,8 @@ bool updateBoss() {
     stepBossSideways();
     stepBossVertically(f);
     game.bossFrames += 1;
+    // Quirk: the boss is drawn here and again by the caller over the arena (see bossStep);
+    // kept for exactness, both draws are in the frame's drawing list.
     drawImage(game.bossX - game.cameraX, game.bossY, assets.boss, 1);
 
     // Until the player has landed after a stomp, the boss neither takes nor deals a touch.
@@ -110,7 +110,8 @@ bool updateBoss() {
 
 void updateFireballs() {
     for (Fireball& b : game.fireballs) {
-        b.x -= kFireSpeed;  // spent slots drift too; a launch sets x afresh
+        // Quirk: spent slots drift too (their x is traced); kept, a launch sets x afresh.
+        b.x -= kFireSpeed;
         if (b.x < 0 || b.x > kScreenWidth) {
             b.spent = true;
             continue;
@@ -119,7 +120,9 @@ void updateFireballs() {
         drawImage(b.x, b.y, assets.fire, 1);
         if (std::abs(game.playerX - b.x) < kFireReach &&
             std::abs(game.playerY - b.y) < kFireReach) {
-            runGameOver();  // the other fireballs still fly and may hit again this frame
+            // Quirk: the loop goes on, so a second fireball can end the game again in this
+            // frame (a second result screen); kept for exactness, like every traced call.
+            runGameOver();
         }
     }
 }

@@ -66,11 +66,13 @@ void stepVertically(int map, Enemy& e) {
 }
 
 // Landing on the enemy from above (in the air, top edge at most playerVY pixels below the
-// enemy's) stomps it; any other touch kills the player, and the caller goes on with the rest.
+// enemy's) stomps it; any other touch kills the player.
+// Quirk: after a fatal touch the caller still moves and tests the remaining enemies, which may
+// end the game a second time; kept for exactness, like every traced call.
 void touchPlayer(Enemy& e) {
     if (std::abs(game.playerX - e.x) >= 32 || std::abs(game.playerY - e.y) >= 32) return;
     if (game.airborne && e.y + game.playerVY >= game.playerY) {
-        playSound(assets.雑魚踏みつけ音, 1, 1);
+        playSound(assets.stompSound, 1, 1);
         e.alive = 0;
         game.playerVY = -15;
     } else {

@@ -30,13 +30,13 @@ void showResultScreen(ResultForm form) {
 }
 
 void runGameOver() {
-    playSound(assets.自機やられ音, 1, 1);
+    playSound(assets.playerDeathSound, 1, 1);
     game.playerDead = true;
     showResultScreen(ResultForm::GameOver);
 }
 
 void runGameClear() {
-    playSound(assets.ボス撃破音, 1, 1);
+    playSound(assets.bossDefeatSound, 1, 1);
     game.bossAlive = false;
     game.gameCleared = true;
     showResultScreen(ResultForm::GameClear);

@@ -5,21 +5,23 @@
 
 #include <cstdint>
 
-// Screen selector; no screen has 3.
+// Screen selector, as the traces record it.
+// Quirk: no screen has 3; kept, every trace names the screens by these numbers.
 enum ScreenState : int32_t { ModeSelect = 0, StageSelect = 1, Play = 2, MusicRoom = 4 };
 
 struct Enemy {
     uint8_t alive;  // takes part in play
     int32_t x, y;   // world pixels, top-left of the 32 x 32 body
-    uint8_t awake;  // cleared when it falls out; nothing sets it
-    int32_t vx, vy; // pixels per frame; only vx's sign ever changes
-    int32_t image;  // image handle
-    uint8_t hops;   // 1 hopping, 0 walking
+    // Quirk: cleared when the enemy falls out, set by nothing; kept, the traces list it.
+    uint8_t awake;
+    int32_t vx, vy;  // pixels per frame; only vx's sign ever changes
+    int32_t image;   // image handle
+    uint8_t hops;    // 1 hopping, 0 walking
 };
 
 struct Fireball {
-    int32_t x, y;   // screen = world pixels (the arena never scrolls)
-    bool spent;     // free slot: neither drawn nor tested
+    int32_t x, y;  // screen = world pixels (the arena never scrolls)
+    bool spent;    // free slot: neither drawn nor tested
 };
 
 constexpr int kEnemySlotsPerStage = 100;
@@ -46,25 +48,29 @@ struct GameState {
     Enemy enemies[kEnemyStages * kEnemySlotsPerStage] = {};
 };
 
-// Handles of the start-up assets, named by their file stems; -1 when not loaded.
+// Handles of the start-up assets; -1 when not loaded. Images and music are named by their file
+// stems, the sound effects by what they mark (their files, under SE/, have Japanese names:
+// see the asset table in app/game_loop.cpp).
 struct Assets {
     int32_t floor1 = -1, floor2 = -1, icefloor = -1, husuma = -1, back = -1;
     int32_t title = -1, musicback = -1, boss = -1, charactor = -1, charactor2 = -1;
     int32_t fire = -1, zako1 = -1, zako2 = -1, zako3 = -1;
-    int32_t music06 = -1, music07 = -1;
-    int32_t ジャンプ音 = -1, ボス撃破音 = -1, 襖開閉音 = -1, 決定音 = -1;
-    int32_t 雑魚踏みつけ音 = -1, 自機やられ音 = -1, 選択音 = -1;
+    int32_t music06 = -1, music07 = -1;  // the game-clear and game-over tunes
+    int32_t jumpSound = -1, bossDefeatSound = -1, doorSound = -1, confirmSound = -1;
+    int32_t stompSound = -1, playerDeathSound = -1, selectSound = -1;
 };
 
-extern GameState game;           // the one game
-extern int32_t screenState;      // a ScreenState value; 0 at program start
-extern int32_t keyHeld[256];     // per-key hold counters by scan code: 1 pressed, >1 held
+extern GameState game;        // the one game
+extern int32_t screenState;   // a ScreenState value; 0 at program start
+extern int32_t keyHeld[256];  // per-key hold counters by scan code: 1 pressed, >1 held
 extern Assets assets;
-extern int32_t titleMusic;       // start-up handle of the title music, kept for the whole run
-extern int32_t currentMusic;     // the one looping track now playing
-extern int32_t modeCursor, stageCursor, stageNumber, trackCursor;  // menus; never reset
-extern int32_t enemyCount[kEnemyStages];      // set at start-up: {9, 5, 26, 0}
-extern int32_t fireballPeriod[kFireballSlots]; // slots 0 and 1 set at start-up; slot 2 is 80
+extern int32_t titleMusic;    // start-up handle of the title music, kept for the whole run
+extern int32_t currentMusic;  // the one looping track now playing
+// Menu cursors.
+// Quirk: never reset between games, so a menu reopens where it was left; kept for exactness.
+extern int32_t modeCursor, stageCursor, stageNumber, trackCursor;
+extern int32_t enemyCount[kEnemyStages];        // set at start-up: {9, 5, 26, 0}
+extern int32_t fireballPeriod[kFireballSlots];  // slots 0 and 1 set at start-up; slot 2 is 80
 
 inline bool keyPressed(int key) { return keyHeld[key] == 1; }
 inline bool keyHeldDown(int key) { return keyHeld[key] > 1; }

@@ -1,6 +1,7 @@
 // The Play screen's frame: the end check, then the stage (music, map, enemies) or the boss
-// arena (door fade, boss, fireballs), then the player. Everything is drawn with the camera
-// of the previous frame, and the player is drawn last.
+// arena (door fade, boss, fireballs), then the player, drawn last.
+// Quirk: everything is drawn with the camera of the previous frame (updateCamera runs after
+// the draws); kept for exactness, the lag of one frame is part of every picture and trace.
 #include "media/media.h"
 #include "play/game_state.h"
 #include "play/music.h"
@@ -35,6 +36,8 @@ bool bossStep() {
     }
     // The fade's last frame has already switched stageIndex to the arena and cleared doorFade.
     drawArena(game.doorFade ? game.stageIndex + kArenaOffset : game.stageIndex);
+    // Quirk: the boss's second draw in a fight frame (updateBoss drew it under the arena);
+    // kept for exactness, and this draw is the boss seen.
     drawImage(game.bossX - game.cameraX, game.bossY, assets.boss, 1);
     updateFireballs();
     return true;

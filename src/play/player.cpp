@@ -53,8 +53,9 @@ void updatePlayer() {
     }
     if (support) {
         g.playerVY = 0;
-        // Landing takes two frames: the first stops the fall where it is, the second (already
-        // standing) snaps to the row's top and starts any ice slide.
+        // Quirk: landing takes two frames, the first stops the fall where it is, the second
+        // (already standing) snaps to the row's top and starts any ice slide; kept for
+        // exactness, every landing in the traces shows it.
         if (!g.airborne) {
             g.playerY = kTileSize * r;
             g.hitLock = false;
@@ -64,7 +65,7 @@ void updatePlayer() {
         }
         g.airborne = false;
         if (keyPressed(KeyC)) {
-            playSound(assets.ジャンプ音, 1, 1);
+            playSound(assets.jumpSound, 1, 1);
             g.airborne = true;
             g.playerVY = kJumpSpeed;
         }
@@ -115,7 +116,7 @@ void checkDoor() {
     const int row = (game.playerY + game.playerVY) / kTileSize;
     const int c3 = (game.playerX + game.playerVX) / kTileSize;
     if ((tile(row, c3 + 1) == TileDoor || tile(row, c3) == TileDoor) && keyPressed(KeyUp)) {
-        playSound(assets.襖開閉音, 1, 1);
+        playSound(assets.doorSound, 1, 1);
         game.bossMode = true;
         game.doorFade = true;
     }

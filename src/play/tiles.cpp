@@ -62,7 +62,8 @@ void drawStageMap(int mapIndex, int cameraX) {
 }
 
 void drawArena(int mapIndex) {
-    // Column 20 lands at x 640, just off the screen; it is drawn all the same.
+    // Quirk: column 20 lands at x 640, just off the screen, and is drawn all the same; kept,
+    // its drawing calls are in every arena frame's list.
     const StageMap& map = mapOrEmpty(mapIndex);
     const CellImages images = cellImages(assets.floor1);
     for (int col = 0; col < kVisibleColumns; ++col) drawColumn(map, col, kTileSize * col, images);

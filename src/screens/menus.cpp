@@ -75,15 +75,15 @@ void stepModeSelect() {
 
     // With two entries Up and Down both switch to the other one.
     if (keyPressed(KeyDown)) {
-        playSound(assets.選択音, 1, 1);
+        playSound(assets.selectSound, 1, 1);
         modeCursor = (modeCursor + 1) % 2;
     }
     if (keyPressed(KeyUp)) {
-        playSound(assets.選択音, 1, 1);
+        playSound(assets.selectSound, 1, 1);
         modeCursor = (modeCursor + 1) % 2;
     }
     if (keyPressed(KeyEnter)) {
-        playSound(assets.決定音, 1, 1);
+        playSound(assets.confirmSound, 1, 1);
         if (modeCursor == 0) {
             screenState = StageSelect;
         } else {
@@ -102,14 +102,14 @@ void stepStageSelect() {
 
     if (keyPressed(KeyDown)) {
         stageCursor = (stageCursor + 1) % 4;
-        playSound(assets.選択音, 1, 1);
+        playSound(assets.selectSound, 1, 1);
     }
     if (keyPressed(KeyUp)) {
         stageCursor = (stageCursor + 3) % 4;
-        playSound(assets.選択音, 1, 1);
+        playSound(assets.selectSound, 1, 1);
     }
     if (keyPressed(KeyEnter)) {
-        playSound(assets.決定音, 1, 1);
+        playSound(assets.confirmSound, 1, 1);
         stageNumber = stageCursor + 1;
         screenState = Play;
     }

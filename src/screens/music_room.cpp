@@ -47,22 +47,23 @@ void prepareMusicRoomTexts() {
 void stepMusicRoom() {
     drawImage(0, 0, assets.musicback, 0);
     if (keyPressed(KeyDown)) {
-        playSound(assets.選択音, 1, 1);
+        playSound(assets.selectSound, 1, 1);
         trackCursor = (trackCursor + 1) % kMusicTrackCount;
     }
     if (keyPressed(KeyUp)) {
-        playSound(assets.選択音, 1, 1);
+        playSound(assets.selectSound, 1, 1);
         trackCursor = (trackCursor + kMusicTrackCount - 1) % kMusicTrackCount;
     }
-    // C goes back to a fresh copy of the title music; the step still finishes this frame, so
-    // an Enter in the same frame replaces it again with the chosen track.
+    // C goes back to a fresh copy of the title music.
+    // Quirk: the step still finishes this frame, so an Enter in the same frame replaces it
+    // with the chosen track on the title; kept for exactness.
     if (keyPressed(KeyC)) {
-        playSound(assets.決定音, 1, 1);
+        playSound(assets.confirmSound, 1, 1);
         replaceMusic("./BGM/music00.mp3");
         screenState = ModeSelect;
     }
     if (keyPressed(KeyEnter)) {
-        playSound(assets.決定音, 1, 1);
+        playSound(assets.confirmSound, 1, 1);
         replaceMusic(tracks(textLanguage())[trackCursor].path);
     }
     drawMusicRoomText();

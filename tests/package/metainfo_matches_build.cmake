@@ -1,8 +1,11 @@
 # What appstreamcli does not check but a software centre relies on: the newest <release> is the
 # version being built (or players see an outdated version and changelog), the launchable names
 # a desktop entry that is installed, the provided binary is the one installed, and the OARS
-# rating uses the known levels (an unknown level counts as unrated).
-# usage: cmake -DMETAINFO=FILE -DDIST=DIR -DVERSION=X.Y.Z -DBINARY=NAME -P metainfo_matches_build.cmake
+# rating uses the known levels (an unknown level counts as unrated), and every screenshot named
+# was drawn by the build (a software centre would show a broken picture).
+# usage: cmake -DMETAINFO=FILE -DDIST=DIR -DVERSION=X.Y.Z -DBINARY=NAME -DSCREENSHOTS=DIR
+#          -P metainfo_matches_build.cmake
+# An empty SCREENSHOTS (a build that draws none, such as a sanitizer build) skips the pictures.
 file(READ ${METAINFO} text)
 set(faults)
 
@@ -36,6 +39,18 @@ else()
     endif()
   endforeach()
 endif()
+
+string(REGEX MATCHALL "<image[^>]*>[^<]*</image>" images "${text}")
+if(NOT images)
+  list(APPEND faults "no screenshot")
+endif()
+foreach(image IN LISTS images)
+  if(NOT image MATCHES "/screenshots/([^/<]+)</image>")
+    list(APPEND faults "screenshot outside the homepage's screenshots/: ${image}")
+  elseif(SCREENSHOTS AND NOT EXISTS ${SCREENSHOTS}/${CMAKE_MATCH_1})
+    list(APPEND faults "screenshot ${CMAKE_MATCH_1} was not drawn into ${SCREENSHOTS}")
+  endif()
+endforeach()
 
 if(faults)
   list(JOIN faults "\n  " faults)

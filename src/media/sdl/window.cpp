@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "media/canvas.h"
+#include "media/image_decode.h"
 #include "media/letterbox.h"
 #include "media/media.h"
 #include "media/platform.h"
@@ -41,7 +43,8 @@ constexpr const char* kNoDisplay =
     "hanemari: cannot open a display (no X11 or Wayland; --headless runs without one)\n";
 
 // True when the OpenGL renderer just made runs on a CPU rasteriser (llvmpipe under Xvfb):
-// SDL's own software renderer is then lighter (media facts: 90 MB and 13 % of a core less).
+// SDL's own software renderer is then lighter, as it neither loads Mesa's rasteriser nor passes
+// every frame through OpenGL (under Xvfb about 90 MB and 13 % of a core less).
 bool glIsSoftware() {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
@@ -93,6 +96,20 @@ bool takesCanvasPixels(const SDL_Surface* surface) {
     const Uint32 format = surface->format->format;
     return (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
            surface->pitch % 4 == 0 && !SDL_MUSTLOCK(surface);
+}
+
+// The game's icon for the window manager (_NET_WM_ICON on X11), read from image/icon.png in
+// the data folder; without it the window keeps the desktop's default icon.
+void setWindowIcon() {
+    std::vector<uint8_t> bytes;
+    RgbaImage icon;
+    if (!readFileBytes("image/icon.png", bytes) || !decodeImage(bytes.data(), bytes.size(), icon))
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
 }
 
 }  // namespace
@@ -171,6 +188,7 @@ bool platform::openWindow(const MediaOptions& options) {
         return fail("cannot draw into the window"), false;
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
     if (options.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    setWindowIcon();
     SDL_ShowWindow(window);
     return true;
 }

@@ -14,8 +14,8 @@ struct Menus : ::testing::Test {
         fake::reset();
         resetRunState();
         assets.title = loadImage("./image/title.jpg", 0);
-        assets.選択音 = loadSound("./SE/選択音.mp3", 3, -1);
-        assets.決定音 = loadSound("./SE/決定音.mp3", 3, -1);
+        assets.selectSound = loadSound("./SE/選択音.mp3", 3, -1);
+        assets.confirmSound = loadSound("./SE/決定音.mp3", 3, -1);
         fake::clearLog();
     }
     // Runs one frame of `step` with `keys` pressed (counter 1) and returns its sounds.

@@ -217,20 +217,21 @@ TEST_F(EndToEnd, HelpAndVersionGoToStandardOutput) {
     }
 }
 
-TEST_F(EndToEnd, DataIsFoundFromTheInstallLayoutWhenRunFromElsewhere) {
-    fs::create_directories(dir / "prefix/bin");
-    fs::create_directories(dir / "elsewhere");
-    fs::copy_file(kGame, dir / "prefix/bin/hanemari");
-    const std::string installed = path("prefix/bin/hanemari");
+TEST_F(EndToEnd, AnInstalledGameReadsItsInstalledDataAndNeverStrayFolders) {
+    fs::create_directories(dir / "prefix/games");
+    // Folders named like the game's data in the directory the game is started from.
+    for (const char* sub : {"image", "BGM", "SE"}) fs::create_directories(dir / "elsewhere" / sub);
+    fs::copy_file(kGame, dir / "prefix/games/hanemari");
+    const std::string installed = path("prefix/games/hanemari");
 
     ProcessResult run = runProcess(installed, {"--headless", "--frames", "60"}, path("elsewhere"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(path("elsewhere")), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(path("prefix/share/hanemari")), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(path("elsewhere")), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(path("prefix/share/games/hanemari")), std::string::npos) << run.err;
     EXPECT_EQ(lineCount(run.err), 1) << run.err;
 
     for (const char* sub : {"image", "BGM", "SE"})
-        fs::create_directories(dir / "prefix/share/hanemari" / sub);
+        fs::create_directories(dir / "prefix/share/games/hanemari" / sub);
     run = runProcess(installed, {"--headless", "--frames", "60", "--trace", "t.jsonl"},
                      path("elsewhere"));
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -1,11 +1,12 @@
-// The data-folder search over small folder trees: working directory first, then the build
-// tree beside the executable, then the install layout; --datadir alone when given.
+// The data-folder search over small folder trees: the installed data first, the working
+// directory and the folder beside the executable only for a binary in its build tree, and
+// --datadir alone when given.
+#include "app/datadir.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include "app/datadir.h"
 
 namespace fs = std::filesystem;
 
@@ -32,35 +33,55 @@ TEST_F(DataDir, SearchesInOrderAndStopsAtTheFirstComplete) {
         const char* name;
         std::vector<std::pair<std::string, std::vector<std::string>>> folders;
         const char* expect;  // relative to root; nullptr = not found
-        size_t tried;
+        std::vector<std::string> tried;
     };
     const std::vector<std::string> all = {"image", "BGM", "SE"};
+    const std::string installed = "prefix/share/games/hanemari";
     const Case cases[] = {
-        {"working directory wins", {{"cwd", all}, {"prefix/bin", all}}, "cwd", 1},
-        {"build tree beside the executable", {{"cwd", {}}, {"prefix/bin", all}}, "prefix/bin", 2},
-        {"installed data", {{"cwd", {}}, {"prefix/bin", {}}, {"prefix/share/hanemari", all}},
-         "prefix/share/hanemari", 3},
+        {"installed data wins over stray folders in the working directory",
+         {{"cwd", all}, {installed, all}},
+         installed.c_str(),
+         {installed}},
+        {"an installed binary never reads the working directory",
+         {{"cwd", all}, {"prefix/games", {}}},
+         nullptr,
+         {installed}},
+        {"a build tree reads the working directory first",
+         {{"cwd", all}, {"prefix/games", all}},
+         "cwd",
+         {installed, "cwd"}},
+        {"a build tree falls back to its own data",
+         {{"cwd", {}}, {"prefix/games", all}},
+         "prefix/games",
+         {installed, "cwd", "prefix/games"}},
         {"a folder missing is no data",
-         {{"cwd", {"image", "BGM"}}, {"prefix/bin", {"SE"}}, {"prefix/share/hanemari", {"image"}}},
-         nullptr, 3},
+         {{"cwd", {"image", "BGM"}}, {"prefix/games", {"SE"}}, {installed, {"image"}}},
+         nullptr,
+         {installed}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(root);
         fs::create_directories(root);
         for (const auto& [rel, subs] : c.folders) make(rel, subs);
-        const DataDirSearch s = findDataDir("", (root / "cwd").string(),
-                                            (root / "prefix/bin/hanemari").string(),
-                                            "../share/hanemari");
+        const DataDirSearch s =
+            findDataDir("", (root / "cwd").string(), (root / "prefix/games/hanemari").string(),
+                        "../share/games/hanemari");
         EXPECT_EQ(s.found, c.expect != nullptr);
         if (c.expect) {
             EXPECT_EQ(fs::path(s.dir), root / c.expect);
         }
-        ASSERT_EQ(s.tried.size(), c.tried);
-        if (c.tried == 3) {
-            EXPECT_EQ(fs::path(s.tried[2]), root / "prefix/share/hanemari");
-        }
+        std::vector<std::string> expectTried;
+        for (const std::string& rel : c.tried) expectTried.push_back((root / rel).string());
+        EXPECT_EQ(s.tried, expectTried);
     }
+}
+
+TEST_F(DataDir, AnUnknownExecutableLeavesOnlyTheExplicitFolder) {
+    make("cwd", {"image", "BGM", "SE"});
+    const DataDirSearch s = findDataDir("", (root / "cwd").string(), "", "../share/games/hanemari");
+    EXPECT_FALSE(s.found);
+    EXPECT_TRUE(s.tried.empty());
 }
 
 TEST_F(DataDir, AnExplicitFolderIsTheOnlyPlaceTried) {
@@ -78,7 +99,11 @@ TEST_F(DataDir, AnExplicitFolderIsTheOnlyPlaceTried) {
 
 TEST_F(DataDir, AFileNamedLikeAFolderIsNoData) {
     make("d", {"image", "BGM"});
-    { std::FILE* f = std::fopen((root / "d/SE").c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen((root / "d/SE").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+    }
     EXPECT_FALSE(hasGameData((root / "d").string()));
 }
 

@@ -1,0 +1,236 @@
+// The browser's events: keys by physical position (KeyboardEvent.code) as the kit's scan codes,
+// focus and page visibility, mouse buttons over the picture, and gamepads through the Gamepad
+// API with the desktop's mapping. Callbacks only queue; pollEvents hands them to the kit.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "media/kit_internal.h"
+#include "media/platform.h"
+
+namespace {
+
+// The keys the game reads, by position; every other key but Caps Lock counts only as "a key".
+constexpr struct {
+    const char* code;
+    int key;
+} kKeys[] = {
+    {"Enter", KeyEnter},    {"KeyZ", KeyZ},         {"KeyC", KeyC},           {"ArrowUp", KeyUp},
+    {"ArrowDown", KeyDown}, {"ArrowLeft", KeyLeft}, {"ArrowRight", KeyRight},
+};
+
+// The kit's scan code of a KeyboardEvent.code; -1 for Caps Lock.
+int kitKeyOf(const char* code) {
+    if (std::strcmp(code, "CapsLock") == 0) return -1;
+    for (const auto& k : kKeys)
+        if (std::strcmp(k.code, code) == 0) return k.key;
+    return kit::kOtherKey;
+}
+
+// Where the key sits as a USB HID usage (the number SDL's scancodes use, which the player's
+// bindings and the pause menu keep); 0 for keys without one here.
+int usageOf(const char* code) {
+    const size_t n = std::strlen(code);
+    if (n == 4 && std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z')
+        return 4 + (code[3] - 'A');
+    if (n == 6 && std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9')
+        return code[5] == '0' ? 39 : 29 + (code[5] - '0');
+    if ((n == 2 || n == 3) && code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
+        const int f = std::atoi(code + 1);
+        if (f >= 1 && f <= 12) return 57 + f;
+    }
+    constexpr struct {
+        const char* code;
+        int usage;
+    } kOthers[] = {
+        {"Enter", 40},         {"Escape", 41},       {"Backspace", 42}, {"Tab", 43},
+        {"Space", 44},         {"Minus", 45},        {"Equal", 46},     {"BracketLeft", 47},
+        {"BracketRight", 48},  {"Backslash", 49},    {"Semicolon", 51}, {"Quote", 52},
+        {"Backquote", 53},     {"Comma", 54},        {"Period", 55},    {"Slash", 56},
+        {"ArrowRight", 79},    {"ArrowLeft", 80},    {"ArrowDown", 81}, {"ArrowUp", 82},
+        {"ShiftLeft", 225},    {"ControlLeft", 224}, {"AltLeft", 226},  {"ShiftRight", 229},
+        {"ControlRight", 228}, {"AltRight", 230},
+    };
+    for (const auto& k : kOthers)
+        if (std::strcmp(k.code, code) == 0) return k.usage;
+    return 0;
+}
+
+// Events between two polls: far more than a player makes in 1/60 s.
+struct Event {
+    enum Kind : uint8_t { Key, Focus } kind;
+    bool on;
+    int key;
+    int usage = 0;
+};
+Event queue[256];
+int queued = 0;
+
+void push(Event e) {
+    if (queued < int(sizeof queue / sizeof queue[0])) queue[queued++] = e;
+}
+
+bool browserOwns(const EmscriptenKeyboardEvent* e) {
+    // The browser's own shortcuts (reload, close tab, developer tools) keep working.
+    return e->ctrlKey || e->metaKey || std::strncmp(e->code, "F", 1) == 0 ||
+           (e->altKey && std::strcmp(e->code, "Enter") != 0);
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    // F11 and Alt+Enter are the page's (fullscreen); they never reach the game.
+    if (std::strcmp(e->code, "F11") == 0 || (e->altKey && std::strcmp(e->code, "Enter") == 0))
+        return EM_FALSE;
+    const int key = kitKeyOf(e->code);
+    if (key >= 0 && !(down && e->repeat)) push({Event::Key, down, key, usageOf(e->code)});
+    // Keys the game reads must not also scroll the page; others keep their browser meaning.
+    return key > 0 && !browserOwns(e);
+}
+
+EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void*) {
+    push({Event::Focus, type == EMSCRIPTEN_EVENT_FOCUS, 0});
+    return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    push({Event::Focus, !e->hidden && emscripten_run_script_int("document.hasFocus() ? 1 : 0"), 0});
+    return EM_FALSE;
+}
+
+bool mouseDown = false;
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent*, void*) {
+    mouseDown = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    return EM_FALSE;
+}
+
+// clang-format off
+// The page's hold: no sound while the game stands still (the audio device's context).
+EM_JS(void, holdAudio, (int hold), { if (Module.hmHoldAudio) Module.hmHoldAudio(!!hold); });
+// clang-format on
+
+bool callbacksSet = false;
+
+void setCallbacks() {
+    if (callbacksSet) return;
+    callbacksSet = true;
+    const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(win, nullptr, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(win, nullptr, EM_TRUE, onKey);
+    emscripten_set_focus_callback(win, nullptr, EM_TRUE, onFocus);
+    emscripten_set_blur_callback(win, nullptr, EM_TRUE, onFocus);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+    emscripten_set_mousedown_callback("#canvas", nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(win, nullptr, EM_TRUE, onMouse);
+}
+
+// Half the stick's travel counts as a press.
+constexpr double kStickThreshold = 0.5;
+// Buttons of the browser's standard gamepad layout.
+constexpr int kPadA = 0, kPadX = 2, kPadStart = 9, kPadUp = 12, kPadDown = 13, kPadLeft = 14,
+              kPadRight = 15;
+
+bool padsOpen = false;
+// Sampling the Gamepad API every step costs the browser time even with no pad: it is only done
+// once a pad has announced itself.
+bool padSeen = false;
+
+EM_BOOL onPadConnected(int, const EmscriptenGamepadEvent*, void*) {
+    padSeen = true;
+    return EM_FALSE;
+}
+
+// The pause menu's buttons as they go down, by the standard layout's numbering.
+constexpr int kMaxPads = 4;
+bool wasDown[kMaxPads][18] = {};
+
+void reportPressedButtons(int index, const EmscriptenGamepadEvent& pad) {
+    if (index >= kMaxPads) return;
+    constexpr struct {
+        int button;
+        kit::PadButton as;
+    } kMenuButtons[] = {
+        {kPadUp, kit::PadButton::Up},     {kPadDown, kit::PadButton::Down},
+        {kPadLeft, kit::PadButton::Left}, {kPadRight, kit::PadButton::Right},
+        {kPadA, kit::PadButton::A},       {1, kit::PadButton::B},
+        {8, kit::PadButton::Back},        {kPadStart, kit::PadButton::Start},
+    };
+    for (int b = 0; b < 18 && b < pad.numButtons; ++b) {
+        const bool down = pad.digitalButton[b];
+        if (down && !wasDown[index][b]) {
+            kit::PadButton as = kit::PadButton::Other;
+            for (const auto& m : kMenuButtons)
+                if (m.button == b) as = m.as;
+            kit::padButtonPressed(as);
+        }
+        wasDown[index][b] = down;
+    }
+}
+
+bool samplePads() {
+    return padsOpen && padSeen && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+}  // namespace
+
+void platform::pollEvents() {
+    setCallbacks();
+    for (int i = 0; i < queued; ++i) {
+        const Event& e = queue[i];
+        if (e.kind == Event::Key) {
+            kit::keyChanged(e.key, e.on, e.usage);
+        } else {
+            kit::focusChanged(e.on);
+            holdAudio(!e.on);
+        }
+    }
+    queued = 0;
+}
+
+void platform::waitEvents(int ms) {
+    emscripten_sleep(unsigned(ms));
+    pollEvents();
+}
+
+void platform::openPads() {
+    padsOpen = true;
+    emscripten_set_gamepadconnected_callback(nullptr, EM_TRUE, onPadConnected);
+}
+
+void platform::closePads() { padsOpen = false; }
+
+void platform::mergePads(uint8_t keys[256]) {
+    if (!samplePads()) return;
+    const int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count; ++i) {
+        EmscriptenGamepadEvent pad;
+        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
+            continue;
+        reportPressedButtons(i, pad);
+        auto button = [&pad](int b) { return b < pad.numButtons && pad.digitalButton[b]; };
+        const double x = pad.numAxes > 0 ? pad.axis[0] : 0, y = pad.numAxes > 1 ? pad.axis[1] : 0;
+        if (button(kPadUp) || y <= -kStickThreshold) keys[KeyUp] = 1;
+        if (button(kPadDown) || y >= kStickThreshold) keys[KeyDown] = 1;
+        if (button(kPadLeft) || x <= -kStickThreshold) keys[KeyLeft] = 1;
+        if (button(kPadRight) || x >= kStickThreshold) keys[KeyRight] = 1;
+        if (button(kPadA)) keys[KeyC] = 1;
+        if (button(kPadX)) keys[KeyZ] = 1;
+        if (button(kPadStart)) keys[KeyEnter] = 1;
+    }
+}
+
+bool platform::anyPadButton() {
+    if (!samplePads()) return false;
+    const int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count; ++i) {
+        EmscriptenGamepadEvent pad;
+        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS) continue;
+        for (int b = 0; b < pad.numButtons; ++b)
+            if (pad.digitalButton[b]) return true;
+    }
+    return false;
+}
+
+bool platform::mouseButtonOverWindow() { return mouseDown; }

@@ -1,0 +1,155 @@
+// The page's side of the browser build: loads the game's data into its file system with a
+// loading bar, starts main with arguments from the URL (?replay=NAME&trace=1&headless=1&
+// shots=N,N&seed=N&frames=N, or ?timedemo=NAME, for tests and benchmarks), scales the
+// picture, handles fullscreen, and starts the sound at the player's first key or click, as
+// browsers require.
+'use strict';
+(function () {
+  const params = new URLSearchParams(location.search);
+  const canvas = document.getElementById('canvas');
+  const stage = document.getElementById('stage');
+  const legend = document.getElementById('legend');
+  const bar = document.querySelector('#loading div');
+  const result = { done: false, exitCode: null, trace: null, shots: {}, firstFrameMs: null };
+  window.hanemari = result;
+
+  // The largest whole scale of 640 x 480 that fits, leaving room for the legend.
+  function layout() {
+    const full = document.fullscreenElement === stage;
+    const room = full ? 0 : legend.offsetHeight + 8;
+    const scale = Math.max(1, Math.min(Math.floor(innerWidth / 640),
+                                       Math.floor((innerHeight - room) / 480)));
+    canvas.style.width = 640 * scale + 'px';
+    canvas.style.height = 480 * scale + 'px';
+  }
+  addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', () => { layout(); canvas.focus(); });
+  layout();
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else stage.requestFullscreen().catch(() => {});
+  }
+  document.getElementById('fullscreen').addEventListener('click', () => {
+    toggleFullscreen();
+    canvas.focus();
+  });
+  addEventListener('keydown', (e) => {
+    if (e.code === 'F11' || (e.altKey && e.code === 'Enter')) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
+    }
+  }, true);
+  // A click gives the game the keyboard back (inside an iframe, after fullscreen).
+  canvas.addEventListener('mousedown', () => { window.focus(); canvas.focus(); });
+
+  // Sound: the context waits for the first key or click; a held game holds it too.
+  let gestured = false, held = false;
+  function resumeAudio() {
+    const audio = Module.hmAudio;
+    if (!audio) return;
+    if (!gestured || held) audio.context.suspend().catch(() => {});
+    else if (audio.context.state !== 'running') audio.context.resume().catch(() => {});
+  }
+  function gesture() {
+    gestured = true;
+    Module.hmAudioLive = true;
+    resumeAudio();
+  }
+  addEventListener('keydown', gesture, true);
+  addEventListener('mousedown', gesture, true);
+
+  const headless = params.get('headless') === '1';
+  const args = ['--datadir', '/data'];
+  if (headless) args.push('--headless');
+  if (params.get('mute') === '1') args.push('--mute');
+  if (params.get('seed')) args.push('--seed', params.get('seed'));
+  if (params.get('replay')) args.push('--replay', '/run/replay.demo');
+  if (params.get('timedemo')) args.push('--timedemo', '/run/replay.demo');
+  if (params.get('trace') === '1') args.push('--trace', '/run/trace.jsonl');
+  const shots = (params.get('shots') || '').split(',').filter((s) => /^\d+$/.test(s));
+  for (const n of shots) args.push('--screenshot', n + ':/run/shot-' + n + '.png');
+  if (params.get('frames')) args.push('--frames', params.get('frames'));
+
+  // The first picture is start-up's black one; the title is the second shown.
+  let uploads = 0;
+  window.Module = {
+    canvas: canvas,
+    arguments: args,
+    print: (text) => { console.log(text); if (text.startsWith('timedemo:')) result.timedemo = text; },
+    printErr: (text) => console.warn(text),
+    hmToggleFullscreen: toggleFullscreen,
+    hmHoldAudio: (hold) => { held = hold; resumeAudio(); },
+    hmAudioOpened: () => resumeAudio(),
+    hmFramePresented: () => {
+      if (++uploads === 2) result.firstFrameMs = performance.now();  // since navigation
+    },
+    onExit: (code) => finish(code),
+    onRuntimeInitialized: () => start(),
+  };
+
+  function finish(code) {
+    const FS = Module.FS;
+    result.exitCode = code;
+    try { result.trace = FS.readFile('/run/trace.jsonl', { encoding: 'utf8' }); } catch (e) {}
+    for (const n of shots) {
+      try {
+        const bytes = FS.readFile('/run/shot-' + n + '.png');
+        let s = '';
+        for (let i = 0; i < bytes.length; i += 8192)
+          s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+        result.shots[n] = btoa(s);
+      } catch (e) {}
+    }
+    result.done = true;
+  }
+
+  // The data: every file the manifest names, fetched side by side. A file that does not
+  // arrive is left out, so the game meets it as a missing file, as on the desktop (its kit
+  // names it in the console then).
+  const files = {};
+  async function fetchAll() {
+    const manifest = await (await fetch('manifest.json')).json();
+    const total = manifest.files.reduce((n, f) => n + f.size, 0) || 1;
+    let loaded = 0;
+    await Promise.all(manifest.files.map(async (f) => {
+      try {
+        const response = await fetch(f.path);
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        files[f.path] = new Uint8Array(await response.arrayBuffer());
+      } catch (e) {}
+      loaded += f.size;
+      bar.style.width = (100 * loaded / total) + '%';
+    }));
+    const demo = params.get('replay') || params.get('timedemo');
+    if (demo) {
+      const response = await fetch('demos/' + encodeURIComponent(demo) + '.demo');
+      files['/run/replay.demo'] = response.ok ? new Uint8Array(await response.arrayBuffer())
+                                              : new Uint8Array();
+    }
+  }
+  const fetched = fetchAll();
+  let runtimeReady = false;
+  function start() { runtimeReady = true; fetched.then(run); }
+  function run() {
+    const FS = Module.FS;
+    FS.mkdir('/run');
+    for (const [path, bytes] of Object.entries(files)) {
+      const full = path.startsWith('/') ? path : '/data/' + path.replace(/^data\//, '');
+      const parts = full.split('/').slice(1, -1);
+      let dir = '';
+      for (const p of parts) {
+        dir += '/' + p;
+        try { FS.mkdir(dir); } catch (e) {}
+      }
+      FS.writeFile(full, bytes);
+    }
+    document.getElementById('loading').remove();
+    canvas.focus();
+    Module.callMain(args);
+  }
+
+  const script = document.createElement('script');
+  script.src = 'hanemari.js';
+  document.body.appendChild(script);
+})();

@@ -1,0 +1,243 @@
+// The browser build's tests, in headless Chromium driven by puppeteer-core:
+//   traces   every regression demo replayed in the page gives the desktop's trace, line for line
+//   shots    chosen frames of the page equal the desktop's --screenshot, pixel for pixel
+//   assets   a missing and a damaged file give the desktop's trace, and one console line each
+//   player   keys pressed as a player would reach stage 1 and the music room; the picture
+//            changes and the sound starts at the first key, not before; without the focus
+//            the game holds still and silent
+// node web/test.mjs --game DESKTOP_HANEMARI --data DESKTOP_DATA_DIR [--web build/web]
+//   [--demos tests/demos] [--only traces,shots,assets,player] [--look DIR: the player's views
+//   saved there as PNG, to look at]
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+import { startServer } from './serve.mjs';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const opts = { web: path.join(here, '../build/web'), demos: path.join(here, '../tests/demos'),
+  only: 'traces,shots,assets,player' };
+for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+for (const k of ['web', 'demos', 'game', 'data']) if (opts[k]) opts[k] = path.resolve(opts[k]);
+const only = new Set(opts.only.split(','));
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+}
+
+// ---- PNG decoding (8-bit RGB or RGBA, no interlace: what the game and Chromium write) -----
+function decodePng(buffer) {
+  let at = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at), type = buffer.toString('latin1', at + 4, at + 8);
+    const data = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0); height = data.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[data[9]];
+      if (data[8] !== 8 || !channels || data[12] !== 0) throw new Error('unsupported PNG');
+    } else if (type === 'IDAT') idat.push(data);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = Buffer.alloc(width * height * 3);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? line[x - channels] : 0, b = previous[x], c = x >= channels ? previous[x - channels] : 0;
+      let p = 0;
+      if (filter === 1) p = a; else if (filter === 2) p = b; else if (filter === 3) p = (a + b) >> 1;
+      else if (filter === 4) { const e = a + b - c, pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c; }
+      line[x] = (line[x] + p) & 255;
+    }
+    for (let x = 0; x < width; ++x) for (let k = 0; k < 3; ++k) out[(y * width + x) * 3 + k] = line[x * channels + k];
+    previous = line;
+  }
+  return { width, height, rgb: out };
+}
+
+// ---- The desktop's side -----------------------------------------------------------------
+function desktopRun(demo, extra, dataDir = opts.data) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-web-'));
+  const trace = path.join(dir, 'trace.jsonl');
+  execFileSync(opts.game, ['--headless', '--datadir', dataDir, '--replay', demo, '--trace', trace, ...extra],
+    { stdio: ['ignore', 'ignore', 'pipe'], cwd: dir });
+  const text = fs.readFileSync(trace, 'utf8');
+  return { dir, trace: text };
+}
+
+// ---- The page's side --------------------------------------------------------------------
+const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true, args: ['--no-sandbox', '--disable-gpu', '--mute-audio', '--window-size=800,640'] });
+
+async function withServer(config, body) {
+  const server = await startServer({ root: opts.web, demos: opts.demos, ...config });
+  try { return await body(`http://127.0.0.1:${server.address().port}/`); } finally { server.close(); }
+}
+
+// Opens the page with `query`, waits for main to end and returns its results and console.
+async function pageRun(base, query, timeout = 300000) {
+  const page = await browser.newPage();
+  const consoleLines = [];
+  page.on('console', (m) => consoleLines.push(m.text()));
+  page.on('pageerror', (e) => consoleLines.push('pageerror: ' + e.message));
+  await page.goto(base + 'index.html?' + query);
+  await page.waitForFunction('window.hanemari && window.hanemari.done', { timeout, polling: 200 });
+  const result = await page.evaluate(() => window.hanemari);
+  await page.close();
+  return { ...result, console: consoleLines };
+}
+
+function firstDifference(a, b) {
+  const x = a.split('\n'), y = b.split('\n');
+  for (let i = 0; i < Math.max(x.length, y.length); ++i) if (x[i] !== y[i]) return i;
+  return -1;
+}
+
+const demos = fs.readdirSync(opts.demos).filter((f) => f.endsWith('.demo')).map((f) => f.slice(0, -5)).sort();
+
+if (only.has('traces')) await withServer({}, async (base) => {
+  for (const name of demos) {
+    const expected = zlib.gunzipSync(fs.readFileSync(path.join(opts.demos, name + '.trace.gz'))).toString('utf8');
+    const run = await pageRun(base, `replay=${name}&trace=1&headless=1`);
+    const line = firstDifference(run.trace || '', expected);
+    check(run.exitCode === 0 && line < 0, `trace ${name}: ${line < 0 ? expected.split('\n').length - 1 + ' lines equal' : 'first difference at line ' + (line + 1)}`);
+  }
+});
+
+// Frames chosen to show every kind of picture: title and menus (text), the music room (its
+// JPEG background and the most text), stages, the boss's arena with its fade, a result screen.
+const shots = { menus: [12, 40], music_room: [30, 120], stage1_door: [200], stage3_door: [150],
+  boss_won: [1150, 1395], stage2_lost: [400, 1795] };
+if (opts.game && only.has('shots')) await withServer({}, async (base) => {
+  for (const [name, frames] of Object.entries(shots)) {
+    if (!demos.includes(name)) continue;
+    const demo = path.join(opts.demos, name + '.demo');
+    const desktop = desktopRun(demo, frames.flatMap((n) => ['--screenshot', `${n}:shot-${n}.png`]));
+    const run = await pageRun(base, `replay=${name}&headless=1&shots=${frames.join(',')}`);
+    for (const n of frames) {
+      const desktopFile = path.join(desktop.dir, `shot-${n}.png`);
+      const a = fs.existsSync(desktopFile) ? decodePng(fs.readFileSync(desktopFile)) : null;
+      const b = run.shots[n] ? decodePng(Buffer.from(run.shots[n], 'base64')) : null;
+      const same = a && b && a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
+      check(same, `screenshot ${name} frame ${n}: ${same ? 'pixel-identical' : a && b ? 'pixels differ' : 'missing'}`);
+      if (!same && b) fs.writeFileSync(path.join(os.tmpdir(), `web-${name}-${n}.png`), Buffer.from(run.shots[n], 'base64'));
+    }
+  }
+});
+
+if (opts.game && only.has('assets')) {
+  const hidden = 'data/image/zako1.png', damaged = 'data/image/fire.png';
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-data-'));
+  for (const d of ['image', 'BGM', 'SE']) fs.cpSync(path.join(opts.data, d), path.join(copy, d), { recursive: true });
+  fs.rmSync(path.join(copy, 'image/zako1.png'));
+  const bytes = fs.readFileSync(path.join(copy, 'image/fire.png'));
+  bytes.fill(0x5a, 0, 64);
+  fs.writeFileSync(path.join(copy, 'image/fire.png'), bytes);
+  const demo = path.join(opts.demos, 'stage1_door.demo');
+  const desktop = desktopRun(demo, [], copy);
+  await withServer({ hide: [hidden], corrupt: [damaged] }, async (base) => {
+    const run = await pageRun(base, 'replay=stage1_door&trace=1&headless=1');
+    check(run.exitCode === 0 && run.trace === desktop.trace, 'missing and damaged image: the desktop\'s trace');
+    for (const file of ['zako1.png', 'fire.png']) {
+      const lines = run.console.filter((l) => l.includes(file));
+      check(lines.length === 1, `one console line names ${file}: ${JSON.stringify(lines)}`);
+    }
+  });
+  fs.rmSync(copy, { recursive: true });
+}
+
+if (only.has('player')) await withServer({}, async (base) => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 1100 });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  // A fingerprint of the picture on the page's canvas.
+  const picture = () => page.evaluate(() => {
+    const d = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 640, 480).data;
+    let h = 2166136261;
+    for (let i = 0; i < d.length; i += 7) h = Math.imul(h ^ d[i], 16777619);
+    return h >>> 0;
+  });
+  const audio = () => page.evaluate(() => ({ state: Module.hmAudio ? Module.hmAudio.context.state : 'none',
+    frames: Module.hmAudioFrames || 0, peak: Module.hmAudioPeak || 0 }));
+  const look = async (name) => {
+    if (opts.look) await page.screenshot({ path: path.join(opts.look, name + '.png') });
+  };
+  const press = async (key) => { await page.keyboard.press(key, { delay: 60 }); await new Promise((r) => setTimeout(r, 250)); };
+  const settle = (ms) => new Promise((r) => setTimeout(r, ms));
+
+  await page.goto(base + 'index.html');
+  await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
+  await settle(1000);
+  const title = await picture();
+  await look('1-title');
+  const before = await audio();
+  check(before.frames === 0, `silent before the first key (${JSON.stringify(before)})`);
+  const scale = await page.evaluate(() => document.getElementById('canvas').style.width);
+  check(scale === '1280px', `the picture at the largest whole scale that fits 1400 x 1100 (${scale})`);
+  await press('Enter');
+  await settle(1500);
+  const after = await audio();
+  check(after.state === 'running' && after.frames > 0 && after.peak > 0, `sound runs after the first key (${JSON.stringify(after)})`);
+  const stageSelect = await picture();
+  await look('2-stage-select');
+  check(stageSelect !== title, 'Enter on the title shows the stage select');
+  await press('Enter');
+  await settle(1000);
+  const stage1 = await picture();
+  await look('3-stage1');
+  check(stage1 !== stageSelect && stage1 !== title, 'Enter on the stage select shows stage 1');
+  await page.keyboard.down('ArrowRight');
+  await settle(800);
+  await page.keyboard.up('ArrowRight');
+  check(await picture() !== stage1, 'holding Right moves the picture on');
+  await look('4-stage1-moved');
+  // Lost focus holds the game still, silent, until the focus comes back.
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+  await settle(300);
+  const held = await picture();
+  await page.keyboard.down('ArrowRight');
+  await settle(600);
+  await page.keyboard.up('ArrowRight');
+  const heldAudio = await audio();
+  check(await picture() === held && heldAudio.state === 'suspended',
+    `without the focus the game holds still and silent (${heldAudio.state})`);
+  // Back with the focus, the pause menu the lost focus opened is closed with Escape, as on the
+  // desktop.
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+  await settle(300);
+  await press('Escape');
+  await page.keyboard.down('ArrowRight');
+  await settle(600);
+  await page.keyboard.up('ArrowRight');
+  check(await picture() !== held && (await audio()).state === 'running',
+    'with the focus back and the pause menu closed by Escape it goes on');
+  const scrolled = await page.evaluate(() => scrollY);
+  check(scrolled === 0, 'the arrow keys do not scroll the page');
+
+  await page.goto(base + 'index.html');
+  await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
+  await settle(1000);
+  const title2 = await picture();
+  await press('ArrowDown');
+  await press('Enter');
+  await settle(1000);
+  const room = await picture();
+  await look('5-music-room');
+  check(room !== title2, 'Down and Enter on the title show the music room');
+  await press('ArrowDown');
+  await settle(300);
+  check(await picture() !== room, 'Down in the music room moves its cursor');
+  check(errors.length === 0, `no page errors ${JSON.stringify(errors)}`);
+  await page.close();
+});
+
+await browser.close();
+console.log(failures.length ? `${failures.length} browser check(s) failed` : 'every browser check passed');
+process.exit(failures.length ? 1 : 0);
