@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "media/demo.h"
 #include "media/input_file.h"
 #include "media/output_file.h"
 
@@ -154,14 +155,9 @@ std::string_view trimmed(std::string_view s) {
 }
 
 bool parseInt(std::string_view s, int min, int max, int& out) {
-    if (s.empty() || s.size() > 4) return false;
-    int v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    if (v < min || v > max) return false;
-    out = v;
+    uint64_t v = 0;
+    if (!parseDecimal(s, uint64_t(max), v) || v < uint64_t(min)) return false;
+    out = int(v);
     return true;
 }
 
