@@ -5,30 +5,21 @@
 # no frame ran while it was open. The menu's Quit ends the played run.
 # usage: pause_replay.sh GAME DATA_DIR WORK_DIR
 set -uo pipefail
+# shellcheck source=x_session.sh
+. "$(dirname "$0")/x_session.sh"
 game=$1 data=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work/config/hanemari"
 cd "$data" || exit 1
 for tool in Xvfb xdotool; do command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }; done
 
-display=80
-while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
-export DISPLAY=:$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config
+startDisplay 80 1280x1024x24
+export XDG_CONFIG_HOME=$work/config
 printf '[game]\nhint_seen = true\n' >"$work/config/hanemari/settings.ini"
 
 "$game" --scale 1 --record "$work/played.demo" --trace "$work/played.jsonl" >"$work/log" 2>&1 &
 pid=$!
-win=
-for _ in $(seq 100); do
-  win=$(xdotool search --name 跳鞠譚 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "no window"; kill $pid; exit 1; }
+findWindow || { echo "no window"; kill $pid; exit 1; }
 # press KEY: held for a few frames, as a player's finger would.
 press() {
   xdotool keydown --window "$win" "$1" 2>/dev/null

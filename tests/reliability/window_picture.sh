@@ -7,6 +7,8 @@
 # while it is open, and the game's own frames again once it closes.
 # usage: window_picture.sh GAME DATA_DIR DEMO WORK_DIR
 set -uo pipefail
+# shellcheck source=x_session.sh
+. "$(dirname "$0")/x_session.sh"
 game=$1 data=$2 demo=$3 work=$4
 rm -rf "$work"
 mkdir -p "$work/headless"
@@ -15,13 +17,7 @@ for tool in Xvfb xdotool import identify convert; do
   command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }
 done
 
-display=70
-while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-Xvfb :$display -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
-export DISPLAY=:$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+startDisplay 70 1600x1200x24
 # A settings file of its own: none of the machine's settings apply, and no first-run hint shows.
 mkdir -p "$work/config/hanemari"
 printf '[game]\nhint_seen = true\n' >"$work/config/hanemari/settings.ini"
@@ -67,13 +63,7 @@ check() {
 for scale in 1 2; do
   "$game" --scale $scale --replay "$demo" >"$work/log$scale" 2>&1 &
   pid=$!
-  win=
-  for _ in $(seq 100); do
-    win=$(xdotool search --name 跳鞠譚 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || { echo "scale $scale: no window"; failures=$((failures + 1)); continue; }
+  findWindow || { echo "scale $scale: no window"; failures=$((failures + 1)); continue; }
   sleep 5  # into the stage, scrolling
   check "scale $scale" window$scale
   if [ $scale = 1 ] && [ -n "$matched" ]; then
