@@ -33,9 +33,13 @@ bool hadFocus = false;
 // Replay and recording.
 DemoCursor cursor;
 
+// Half the stick's travel counts as a press.
+constexpr int kStickThreshold = 16384;
+constexpr int kMaxPads = 8;
+
 void liveSnapshot(uint8_t keys[256]) {
     std::memcpy(keys, keyDown, 256);
-    platform::mergePads(keys);
+    kit::mergePads(keys);
 }
 
 bool demoExhausted() {
@@ -89,6 +93,21 @@ void holdWhilePaused() {
 }
 
 }  // namespace
+
+void kit::mergePads(uint8_t keys[256]) {
+    platform::PadState pads[kMaxPads];
+    const int count = platform::readPads(pads, kMaxPads);
+    for (int i = 0; i < count; ++i) {
+        const platform::PadState& pad = pads[i];
+        if (pad.up || pad.stickY <= -kStickThreshold) keys[KeyUp] = 1;
+        if (pad.down || pad.stickY >= kStickThreshold) keys[KeyDown] = 1;
+        if (pad.left || pad.stickX <= -kStickThreshold) keys[KeyLeft] = 1;
+        if (pad.right || pad.stickX >= kStickThreshold) keys[KeyRight] = 1;
+        if (pad.south) keys[KeyC] = 1;
+        if (pad.west) keys[KeyZ] = 1;
+        if (pad.start) keys[KeyEnter] = 1;
+    }
+}
 
 void kit::keyChanged(int code, bool down, int usage) {
     if (code < 0 || code > 255) return;

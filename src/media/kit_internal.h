@@ -74,6 +74,9 @@ void comfortFrame();
 // input.cpp
 void initInput();
 void shutdownInput();
+// readKeyboard: the open controllers as the seven keys, ORed into `keys`: D-pad or left stick
+// as the arrows, A as C, X as Z, Start as Enter.
+void mergePads(uint8_t keys[256]);
 // Demo recording: the run in progress written at shutdown (the file is streamed as it grows).
 void finishRecording();
 

@@ -51,8 +51,15 @@ void waitEvents(int ms);
 // initInput / shutdownInput: game controllers.
 void openPads();
 void closePads();
-// readKeyboard: the controllers' buttons and sticks as the game's keys, ORed into `keys`.
-void mergePads(uint8_t keys[256]);
+// One controller as a backend reads it: the buttons the game maps and the left stick, each
+// axis from -32768 to 32767 (positive: right, down).
+struct PadState {
+    bool up, down, left, right;  // the D-pad
+    bool south, west, start;     // A, X and Start on the common layout
+    int stickX, stickY;
+};
+// readKeyboard: the state of every open controller, at most `capacity`; returns how many.
+int readPads(PadState* pads, int capacity);
 // waitAnyKey: a controller button or a mouse button over the window is down.
 bool anyPadButton();
 bool mouseButtonOverWindow();

@@ -35,7 +35,7 @@ std::vector<int> heldKeys() {
     uint8_t keys[256] = {};
     platform::pollEvents();
     SDL_GameControllerUpdate();
-    platform::mergePads(keys);
+    kit::mergePads(keys);
     std::vector<int> held;
     for (int k = 0; k < 256; ++k)
         if (keys[k]) held.push_back(k);

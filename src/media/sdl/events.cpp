@@ -36,9 +36,6 @@ int kitKeyOf(SDL_Scancode code) {
 
 std::vector<SDL_GameController*> pads;
 
-// Half the stick's travel counts as a press (axis units, -32768..32767).
-constexpr int kStickThreshold = 16384;
-
 void addPad(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) return;
     // A pad present at start is announced again by an added event: it is opened once.
@@ -170,22 +167,24 @@ void platform::closePads() {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-// The controllers' buttons and sticks as the seven keys.
-void platform::mergePads(uint8_t keys[256]) {
+int platform::readPads(PadState* out, int capacity) {
+    int count = 0;
     for (SDL_GameController* pad : pads) {
+        if (count == capacity) break;
         auto button = [pad](SDL_GameControllerButton b) {
             return SDL_GameControllerGetButton(pad, b) != 0;
         };
-        int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-        int y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
-        if (button(SDL_CONTROLLER_BUTTON_DPAD_UP) || y <= -kStickThreshold) keys[KeyUp] = 1;
-        if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || y >= kStickThreshold) keys[KeyDown] = 1;
-        if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || x <= -kStickThreshold) keys[KeyLeft] = 1;
-        if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || x >= kStickThreshold) keys[KeyRight] = 1;
-        if (button(SDL_CONTROLLER_BUTTON_A)) keys[KeyC] = 1;
-        if (button(SDL_CONTROLLER_BUTTON_X)) keys[KeyZ] = 1;
-        if (button(SDL_CONTROLLER_BUTTON_START)) keys[KeyEnter] = 1;
+        out[count++] = {button(SDL_CONTROLLER_BUTTON_DPAD_UP),
+                        button(SDL_CONTROLLER_BUTTON_DPAD_DOWN),
+                        button(SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+                        button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+                        button(SDL_CONTROLLER_BUTTON_A),
+                        button(SDL_CONTROLLER_BUTTON_X),
+                        button(SDL_CONTROLLER_BUTTON_START),
+                        SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                        SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)};
     }
+    return count;
 }
 
 int sdl::openPadCount() { return int(pads.size()); }

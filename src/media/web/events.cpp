@@ -126,8 +126,6 @@ void setCallbacks() {
     emscripten_set_mouseup_callback(win, nullptr, EM_TRUE, onMouse);
 }
 
-// Half the stick's travel counts as a press.
-constexpr double kStickThreshold = 0.5;
 // Buttons of the browser's standard gamepad layout.
 constexpr int kPadA = 0, kPadX = 2, kPadStart = 9, kPadUp = 12, kPadDown = 13, kPadLeft = 14,
               kPadRight = 15;
@@ -201,24 +199,23 @@ void platform::openPads() {
 
 void platform::closePads() { padsOpen = false; }
 
-void platform::mergePads(uint8_t keys[256]) {
-    if (!samplePads()) return;
+int platform::readPads(PadState* out, int capacity) {
+    if (!samplePads()) return 0;
     const int count = emscripten_get_num_gamepads();
-    for (int i = 0; i < count; ++i) {
+    int n = 0;
+    for (int i = 0; i < count && n < capacity; ++i) {
         EmscriptenGamepadEvent pad;
         if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
             continue;
         reportPressedButtons(i, pad);
-        auto button = [&pad](int b) { return b < pad.numButtons && pad.digitalButton[b]; };
-        const double x = pad.numAxes > 0 ? pad.axis[0] : 0, y = pad.numAxes > 1 ? pad.axis[1] : 0;
-        if (button(kPadUp) || y <= -kStickThreshold) keys[KeyUp] = 1;
-        if (button(kPadDown) || y >= kStickThreshold) keys[KeyDown] = 1;
-        if (button(kPadLeft) || x <= -kStickThreshold) keys[KeyLeft] = 1;
-        if (button(kPadRight) || x >= kStickThreshold) keys[KeyRight] = 1;
-        if (button(kPadA)) keys[KeyC] = 1;
-        if (button(kPadX)) keys[KeyZ] = 1;
-        if (button(kPadStart)) keys[KeyEnter] = 1;
+        auto button = [&pad](int b) { return b < pad.numButtons && pad.digitalButton[b] != 0; };
+        // The Gamepad API's axes run from -1 to 1.
+        auto axis = [&pad](int a) { return a < pad.numAxes ? int(pad.axis[a] * 32768) : 0; };
+        out[n++] = {button(kPadUp),    button(kPadDown), button(kPadLeft),
+                    button(kPadRight), button(kPadA),    button(kPadX),
+                    button(kPadStart), axis(0),          axis(1)};
     }
+    return n;
 }
 
 bool platform::anyPadButton() {
