@@ -3,7 +3,7 @@
 // page against the desktop's --timedemo, and CPU of the browser's processes idling on the
 // title and replaying a stage in real time against the desktop game doing the same under Xvfb.
 //   node bench/web_bench.mjs --game DESKTOP_HANEMARI --data DESKTOP_DATA_DIR [--web build/web]
-//     [--display :92] [--demo stage1_door] [--seconds 10]
+//     [--demo stage1_door] [--seconds 10]   (the desktop game runs in an Xvfb of its own)
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -14,7 +14,7 @@ const puppeteer = require('puppeteer-core');
 const { startServer } = await import(path.join(here, '../web/serve.mjs'));
 
 const opts = { web: path.join(here, '../build/web'), demos: path.join(here, '../tests/demos'),
-  display: ':92', demo: 'stage1_door', seconds: '10' };
+  demo: 'stage1_door', seconds: '10' };
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 for (const k of ['web', 'demos', 'game', 'data']) if (opts[k]) opts[k] = path.resolve(opts[k]);
 const seconds = Number(opts.seconds);
@@ -98,31 +98,70 @@ console.log(`== timedemo ${opts.demo} (steps per second)`);
 }
 
 // ---- 4. CPU idle on the title and replaying a stage in real time ---------------------------------
+// Beside the game, what the browser costs for the least a 60 Hz game can do (the floor, as
+// bench/floor is for the desktop): wake 60 times a second, and wake and show a new 640 x 480
+// picture each time, by the same upload path as the game (web/window.cpp).
+const floorPage = (draw) => `<!doctype html><body style="margin:0;background:#000">
+<canvas id="c" width="640" height="480"></canvas><script>
+const context = document.getElementById('c').getContext('2d', {alpha: false, desynchronized: true});
+const picture = new ImageData(640, 480);
+let n = 0;
+(function step() {
+  if (${draw}) { picture.data.fill(n++ & 255); context.putImageData(picture, 0, 0); }
+  setTimeout(step, 16);
+})();
+</script>`;
 console.log(`== CPU (% of one core over ${seconds} s; browser: all of Chromium's processes)`);
+const cpu = {};
 {
   const page = await browser.newPage();
   // What the browser costs with nothing running: an empty page.
   await page.goto('about:blank');
   await sleep(1000);
-  console.log(`  blank page:    ${(await cpuOver(browserPid)).toFixed(1)}`);
+  cpu.blank = await cpuOver(browserPid);
+  await page.goto('data:text/html;base64,' + Buffer.from(floorPage(false)).toString('base64'));
+  await sleep(1000);
+  cpu.floorWake = await cpuOver(browserPid);
+  await page.goto('data:text/html;base64,' + Buffer.from(floorPage(true)).toString('base64'));
+  await sleep(1000);
+  cpu.floorPicture = await cpuOver(browserPid);
   await page.goto(base + 'index.html?mute=1');
   await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
   await sleep(2000);
-  console.log(`  web title:     ${(await cpuOver(browserPid)).toFixed(1)}`);
+  cpu.webTitle = await cpuOver(browserPid);
   await page.goto(base + `index.html?mute=1&replay=${opts.demo}`);
   await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
   await sleep(1000);
-  console.log(`  web stage:     ${(await cpuOver(browserPid)).toFixed(1)}`);
+  cpu.webStage = await cpuOver(browserPid);
   await page.close();
 }
 await browser.close();
 server.close();
+console.log(`  browser, empty page:                    ${cpu.blank.toFixed(1)}`);
+console.log(`  browser floor, waking at 60 Hz:         ${cpu.floorWake.toFixed(1)}`);
+console.log(`  browser floor, a new picture at 60 Hz:  ${cpu.floorPicture.toFixed(1)}`);
+console.log(`  web title:                              ${cpu.webTitle.toFixed(1)}`);
+console.log(`  web stage:                              ${cpu.webStage.toFixed(1)}`);
+// The desktop game in its own Xvfb: the game's process, and the X server's share, which draws
+// the game's picture as Chromium's compositor draws the page's.
 if (opts.game) {
-  const env = { ...process.env, DISPLAY: opts.display, SDL_VIDEODRIVER: 'x11' };
-  for (const [label, args] of [['title', []], ['stage', ['--replay', path.join(opts.demos, opts.demo + '.demo')]]]) {
+  let display = 90;
+  while (fs.existsSync(`/tmp/.X11-unix/X${display}`) || fs.existsSync(`/tmp/.X${display}-lock`)) ++display;
+  const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
+  for (let i = 0; i < 50 && !fs.existsSync(`/tmp/.X11-unix/X${display}`); ++i) await sleep(100);
+  const env = { ...process.env, DISPLAY: `:${display}`, SDL_VIDEODRIVER: 'x11' };
+  for (const [label, args, web] of [['title', [], cpu.webTitle],
+                                    ['stage', ['--replay', path.join(opts.demos, opts.demo + '.demo')], cpu.webStage]]) {
     const game = spawn(opts.game, ['--datadir', opts.data, '--mute', '--scale', '1', ...args], { env, stdio: 'ignore' });
     await sleep(2000);
-    console.log(`  desktop ${label}: ${(await cpuOver(game.pid)).toFixed(1)}`);
+    const before = [cpuSeconds([game.pid]), cpuSeconds([xvfb.pid])];
+    await sleep(seconds * 1000);
+    const gameCpu = (100 * (cpuSeconds([game.pid]) - before[0])) / seconds;
+    const xCpu = (100 * (cpuSeconds([xvfb.pid]) - before[1])) / seconds;
     game.kill();
+    const both = gameCpu + xCpu;
+    console.log(`  desktop ${label}: game ${gameCpu.toFixed(1)} + Xvfb ${xCpu.toFixed(1)} = ${both.toFixed(1)};` +
+                ` web / desktop x${(web / Math.max(both, 0.1)).toFixed(1)}`);
   }
+  xvfb.kill();
 }

@@ -12,15 +12,19 @@
 
 namespace {
 
-std::vector<uint8_t> rgba;  // the canvas as the browser's ImageData wants it: R G B A bytes
+std::vector<uint32_t> rgba;  // the canvas as the browser's ImageData wants it: R G B A bytes
 
 // clang-format off
 EM_JS(void, uploadPicture, (const uint8_t* pixels, int width, int height), {
     const canvas = Module['canvas'];
     if (!canvas) return;
-    if (!Module.hmContext) Module.hmContext = canvas.getContext('2d', {alpha: false});
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-    Module.hmContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+    if (!Module.hmContext)
+        Module.hmContext = canvas.getContext('2d', {alpha: false, desynchronized: true});
+    if (!Module.hmImage || Module.hmImage.data.buffer !== HEAPU8.buffer) {
+        const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+        Module.hmImage = new ImageData(bytes, width, height);
+    }
+    Module.hmContext.putImageData(Module.hmImage, 0, 0);
     if (Module.hmFramePresented) Module.hmFramePresented();
 });
 
@@ -42,7 +46,7 @@ EM_JS(int, documentHasFocus, (), { return document.hasFocus() && !document.hidde
 bool platform::openDisplay(const MediaOptions&) { return true; }
 
 bool platform::openWindow(const MediaOptions&) {
-    rgba.assign(size_t(kScreenWidth) * kScreenHeight * 4, 255);
+    rgba.assign(size_t(kScreenWidth) * kScreenHeight, 0xFF000000u);
     return true;
 }
 
@@ -60,13 +64,12 @@ void platform::showDirect() {}
 
 bool platform::showCanvas(const uint32_t* canvas, bool) {
     const size_t count = size_t(kScreenWidth) * kScreenHeight;
+    // 0x00RRGGBB words to R G B A bytes in memory (little endian: 0xAABBGGRR words).
     for (size_t i = 0; i < count; ++i) {
         const uint32_t p = canvas[i];
-        rgba[i * 4] = uint8_t(p >> 16);
-        rgba[i * 4 + 1] = uint8_t(p >> 8);
-        rgba[i * 4 + 2] = uint8_t(p);
+        rgba[i] = 0xFF000000u | (p & 0x00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
     }
-    uploadPicture(rgba.data(), kScreenWidth, kScreenHeight);
+    uploadPicture(reinterpret_cast<const uint8_t*>(rgba.data()), kScreenWidth, kScreenHeight);
     return true;
 }
 
