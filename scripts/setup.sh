@@ -18,9 +18,9 @@ if [ "${1:-}" = --package ]; then
 fi
 
 # The browser build: emcc, and for its tests Chromium driven by puppeteer-core (web/test.mjs);
-# zip for the folder hosts take.
+# python3 packs the zip hosts take.
 if [ "${1:-}" = --web ]; then
-  packages+=(emscripten chromium nodejs zip python3 ca-certificates)
+  packages+=(emscripten chromium nodejs python3 ca-certificates)
   # A Node.js from elsewhere (NodeSource) brings its own npm, which Debian's npm conflicts with.
   command -v npm >/dev/null || packages+=(npm)
 fi

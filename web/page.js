@@ -77,7 +77,7 @@
     canvas: canvas,
     arguments: args,
     print: (text) => { console.log(text); if (text.startsWith('timedemo:')) result.timedemo = text; },
-    printErr: (text) => console.warn(text),
+    printErr: (text) => { console.warn(text); lastError = text; },
     hmToggleFullscreen: toggleFullscreen,
     hmHoldAudio: (hold) => { held = hold; resumeAudio(); },
     hmAudioOpened: () => resumeAudio(),
@@ -88,9 +88,15 @@
     onRuntimeInitialized: () => start(),
   };
 
+  // A game that ends in an error says so on the page too, not only in the console.
+  let lastError = '';
   function finish(code) {
     const FS = Module.FS;
     result.exitCode = code;
+    if (code !== 0) {
+      legend.textContent = lastError.replace(/^hanemari: /, '') || 'The game stopped (' + code + ').';
+      legend.style.color = '#e88';
+    }
     try { result.trace = FS.readFile('/run/trace.jsonl', { encoding: 'utf8' }); } catch (e) {}
     for (const n of shots) {
       try {
@@ -109,7 +115,16 @@
   // names it in the console then).
   const files = {};
   async function fetchAll() {
-    const manifest = await (await fetch('manifest.json')).json();
+    let manifest;
+    try {
+      const response = await fetch('manifest.json');
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      manifest = await response.json();
+    } catch (e) {
+      // Most often the page opened as a file (file://), where browsers refuse to fetch.
+      throw new Error('cannot load the game\'s file list (manifest.json: ' + e.message +
+                      '). Serve this folder from a web server, for example with web/serve.');
+    }
     const total = manifest.files.reduce((n, f) => n + f.size, 0) || 1;
     let loaded = 0;
     await Promise.all(manifest.files.map(async (f) => {
@@ -129,8 +144,16 @@
     }
   }
   const fetched = fetchAll();
+  fetched.catch((e) => {
+    console.warn('hanemari: ' + e.message);
+    document.getElementById('loading').remove();
+    legend.textContent = e.message;
+    legend.style.color = '#e88';
+    result.exitCode = 1;
+    result.done = true;
+  });
   let runtimeReady = false;
-  function start() { runtimeReady = true; fetched.then(run); }
+  function start() { runtimeReady = true; fetched.then(run, () => {}); }
   function run() {
     const FS = Module.FS;
     FS.mkdir('/run');

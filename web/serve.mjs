@@ -20,7 +20,9 @@ export function startServer({ root, demos = null, hide = [], corrupt = [], port 
     let file;
     if (demos && relative.startsWith('demos/')) file = path.join(demos, relative.slice(6));
     else file = path.join(root, relative);
-    if (!file.startsWith(root) && !(demos && file.startsWith(demos))) file = null;
+    // Nothing outside the two folders, whatever the request's dots or encoded slashes.
+    const inside = (dir) => dir && (file + path.sep).startsWith(dir + path.sep);
+    if (!inside(root) && !inside(demos)) file = null;
     if (!file || hide.includes(relative) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404);
       response.end();

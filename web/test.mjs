@@ -3,10 +3,14 @@
 //   shots    chosen frames of the page equal the desktop's --screenshot, pixel for pixel
 //   assets   a missing and a damaged file give the desktop's trace, and one console line each
 //   player   keys pressed as a player would reach stage 1 and the music room; the picture
-//            changes and the sound starts at the first key, not before; without the focus
-//            the game holds still and silent
+//            changes and the sound starts at the first key, not before; in a hidden tab the
+//            game holds still and silent
+//   embed    the zip unpacked on one origin, in an iframe of a page on another: a click gives
+//            the game the keyboard, also after the host's page had the focus
+//   pad      a gamepad through the Gamepad API drives the game and opens the pause menu
 // node web/test.mjs --game DESKTOP_HANEMARI --data DESKTOP_DATA_DIR [--web build/web]
-//   [--demos tests/demos] [--only traces,shots,assets,player] [--look DIR: the player's views
+//   [--demos tests/demos] [--zip build/hanemari-web.zip] [--only traces,shots,assets,player,
+//   embed,pad] [--look DIR: the player's views
 //   saved there as PNG, to look at]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -18,9 +22,9 @@ import { startServer } from './serve.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const opts = { web: path.join(here, '../build/web'), demos: path.join(here, '../tests/demos'),
-  only: 'traces,shots,assets,player' };
+  only: 'traces,shots,assets,player,embed,pad' };
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const k of ['web', 'demos', 'game', 'data']) if (opts[k]) opts[k] = path.resolve(opts[k]);
+for (const k of ['web', 'demos', 'game', 'data', 'zip']) if (opts[k]) opts[k] = path.resolve(opts[k]);
 const only = new Set(opts.only.split(','));
 const failures = [];
 function check(ok, what) {
@@ -93,6 +97,16 @@ async function pageRun(base, query, timeout = 300000) {
   return { ...result, console: consoleLines };
 }
 
+// A fingerprint of the picture on the canvas of a page or frame.
+function fingerprint(target) {
+  return target.evaluate(() => {
+    const d = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 640, 480).data;
+    let h = 2166136261;
+    for (let i = 0; i < d.length; i += 7) h = Math.imul(h ^ d[i], 16777619);
+    return h >>> 0;
+  });
+}
+
 function firstDifference(a, b) {
   const x = a.split('\n'), y = b.split('\n');
   for (let i = 0; i < Math.max(x.length, y.length); ++i) if (x[i] !== y[i]) return i;
@@ -152,18 +166,24 @@ if (opts.game && only.has('assets')) {
   fs.rmSync(copy, { recursive: true });
 }
 
+// Opened as a file, as a player might open the unpacked zip: browsers fetch nothing there, and
+// the page says how to serve it instead of loading for ever.
+if (only.has('assets')) {
+  const page = await browser.newPage();
+  await page.goto('file://' + path.join(opts.web, 'index.html'));
+  await page.waitForFunction('window.hanemari && window.hanemari.done', { timeout: 60000 });
+  const said = await page.$eval('#legend', (e) => e.textContent);
+  check(said.includes('web server') && await page.evaluate(() => window.hanemari.exitCode) === 1,
+    `opened as a file, the page says how to serve it (${JSON.stringify(said)})`);
+  await page.close();
+}
+
 if (only.has('player')) await withServer({}, async (base) => {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 1100 });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  // A fingerprint of the picture on the page's canvas.
-  const picture = () => page.evaluate(() => {
-    const d = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 640, 480).data;
-    let h = 2166136261;
-    for (let i = 0; i < d.length; i += 7) h = Math.imul(h ^ d[i], 16777619);
-    return h >>> 0;
-  });
+  const picture = () => fingerprint(page);
   const audio = () => page.evaluate(() => ({ state: Module.hmAudio ? Module.hmAudio.context.state : 'none',
     frames: Module.hmAudioFrames || 0, peak: Module.hmAudioPeak || 0 }));
   const look = async (name) => {
@@ -198,19 +218,22 @@ if (only.has('player')) await withServer({}, async (base) => {
   await page.keyboard.up('ArrowRight');
   check(await picture() !== stage1, 'holding Right moves the picture on');
   await look('4-stage1-moved');
-  // Lost focus holds the game still, silent, until the focus comes back.
-  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
-  await settle(300);
+  // Another tab in front hides this one: the game holds still and silent until it is back.
+  // (Chromium still runs a hidden page's timers once a second, so a game that did not hold
+  // would move on.)
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await settle(1500);  // a hidden page's timers run once a second: the game has seen it by now
+  const hidden = await page.evaluate(() => document.visibilityState);
   const held = await picture();
-  await page.keyboard.down('ArrowRight');
-  await settle(600);
-  await page.keyboard.up('ArrowRight');
+  await settle(2500);
   const heldAudio = await audio();
-  check(await picture() === held && heldAudio.state === 'suspended',
-    `without the focus the game holds still and silent (${heldAudio.state})`);
-  // Back with the focus, the pause menu the lost focus opened is closed with Escape, as on the
+  check(hidden === 'hidden' && await picture() === held && heldAudio.state === 'suspended',
+    `in a hidden tab the game holds still and silent (${hidden}, ${heldAudio.state})`);
+  await other.close();
+  await page.bringToFront();
+  // Back in front, the pause menu the lost focus opened is closed with Escape, as on the
   // desktop.
-  await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
   await settle(300);
   await press('Escape');
   await page.keyboard.down('ArrowRight');
@@ -234,6 +257,127 @@ if (only.has('player')) await withServer({}, async (base) => {
   await press('ArrowDown');
   await settle(300);
   check(await picture() !== room, 'Down in the music room moves its cursor');
+  check(errors.length === 0, `no page errors ${JSON.stringify(errors)}`);
+  await page.close();
+});
+
+// The zip as a game host serves it: unpacked under a folder of its own on one origin, shown in
+// an iframe of a page on another. A click on the picture gives the game the keyboard, also
+// after the focus went to the host's page.
+if (opts.zip && only.has('embed')) {
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-zip-'));
+  const gameDir = path.join(site, 'games', 'hanemari');
+  fs.mkdirSync(gameDir, { recursive: true });
+  execFileSync('python3', ['-m', 'zipfile', '-e', opts.zip, gameDir]);
+  const hostDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-host-'));
+  const gameServer = await startServer({ root: site });
+  const gameUrl = `http://127.0.0.1:${gameServer.address().port}/games/hanemari/index.html`;
+  fs.writeFileSync(path.join(hostDir, 'index.html'), `<!doctype html><body style="margin:0">
+<input id="chat" value=""><br>
+<iframe id="game" src="${gameUrl}" width="700" height="560" allow="autoplay; fullscreen; gamepad"></iframe>`);
+  const hostServer = await startServer({ root: hostDir });
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 700 });
+  const errors = [], warnings = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => { if (m.text().includes('hanemari:')) warnings.push(m.text()); });
+  await page.goto(`http://127.0.0.1:${hostServer.address().port}/index.html`);
+  const frame = await (await page.$('#game')).contentFrame();
+  await frame.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', { timeout: 60000 });
+  const picture = () => fingerprint(frame);
+  const settle = (ms) => new Promise((r) => setTimeout(r, ms));
+  const press = async (key) => { await page.keyboard.press(key, { delay: 60 }); await settle(300); };
+  const clickPicture = async () => {
+    const box = await (await frame.$('#canvas')).boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await settle(300);
+  };
+  await settle(800);
+  const title = await picture();
+  check(cross(page, frame), 'the zip\'s page runs in an iframe of another origin');
+  await clickPicture();
+  await press('Enter');
+  await settle(700);
+  const select = await picture();
+  const sound = await frame.evaluate(() => Module.hmAudio && Module.hmAudio.context.state);
+  check(select !== title && sound === 'running', `a click on the picture, then Enter: the stage select, with sound (${sound})`);
+  // The host's text field takes the focus: the game holds, and keys go to the field.
+  await page.click('#chat');
+  await settle(1200);
+  const held = await picture();
+  await page.keyboard.type('hi');
+  await press('Enter');
+  await settle(500);
+  const typed = await page.$eval('#chat', (e) => e.value);
+  check(typed === 'hi' && await picture() === held, `with the focus on the host's page the keys are the host's (${JSON.stringify(typed)}) and the game holds`);
+  await clickPicture();
+  await press('Escape');   // closes the pause menu the lost focus opened
+  await press('Enter');
+  await settle(700);
+  const stage1 = await picture();
+  check(stage1 !== held && stage1 !== select, 'a click on the picture gives the game the keyboard back: Enter starts stage 1');
+  check(errors.length === 0 && warnings.length === 0,
+    `no page errors and every file found in the iframe ${JSON.stringify(errors.concat(warnings))}`);
+  await page.close();
+  gameServer.close();
+  hostServer.close();
+  fs.rmSync(site, { recursive: true });
+  fs.rmSync(hostDir, { recursive: true });
+}
+function cross(page, frame) {
+  return new URL(page.url()).origin !== new URL(frame.url()).origin;
+}
+
+// A gamepad through the Gamepad API, as the page sees one: the standard layout's Start, D-pad
+// and left stick drive the game like the desktop's pads, and Back opens the pause menu.
+if (only.has('pad')) await withServer({}, async (base) => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.evaluateOnNewDocument(() => {
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+    window.testPad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+      timestamp: 0, axes: [0, 0, 0, 0], buttons };
+    navigator.getGamepads = () => [window.testPad, null, null, null];
+  });
+  const pad = (change) => page.evaluate(change);
+  const button = (n, down) => pad(`testPad.buttons[${n}].pressed = ${down}; testPad.buttons[${n}].value = ${down ? 1 : 0}; testPad.timestamp++`);
+  const picture = () => fingerprint(page);
+  const settle = (ms) => new Promise((r) => setTimeout(r, ms));
+  const tap = async (n) => { await button(n, true); await settle(150); await button(n, false); await settle(400); };
+  await page.goto(base + 'index.html');
+  await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
+  await settle(800);
+  const title = await picture();
+  await tap(9);
+  check(await picture() === title, 'a pad that has not announced itself is not read');
+  await pad(() => { const e = new Event('gamepadconnected'); Object.defineProperty(e, 'gamepad', { value: window.testPad }); window.dispatchEvent(e); });
+  await settle(200);
+  await tap(9);
+  await settle(300);
+  const select = await picture();
+  check(select !== title, 'Start on the title: the stage select');
+  await tap(9);
+  await settle(700);
+  const stage1 = await picture();
+  check(stage1 !== select, 'Start on the stage select: stage 1');
+  await button(15, true);
+  await settle(700);
+  await button(15, false);
+  const moved = await picture();
+  check(moved !== stage1, 'the D-pad\'s right moves the picture on');
+  await pad('testPad.axes[0] = 1; testPad.timestamp++');
+  await settle(700);
+  await pad('testPad.axes[0] = 0; testPad.timestamp++');
+  await settle(200);
+  const stick = await picture();
+  check(stick !== moved, 'the left stick moves the picture on');
+  await tap(8);
+  const menu = await picture();
+  await button(15, true);
+  await settle(700);
+  await button(15, false);
+  check(menu !== stick && await picture() === menu, 'Back opens the pause menu and the game holds under it');
   check(errors.length === 0, `no page errors ${JSON.stringify(errors)}`);
   await page.close();
 });
