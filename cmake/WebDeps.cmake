@@ -20,6 +20,9 @@ hanemari_web_library(PkgConfig::MPG123 libmpg123.a)
 add_library(PkgConfig::INIH INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::INIH PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${HANEMARI_WEB_DEPS}/include)
-# WebAssembly SIMD (every browser of the last years has it): the canvas's row copies and blends
-# vectorise as they do on the desktop.
-add_compile_options(-msimd128)
+# WebAssembly SIMD and bulk memory (every browser of the last years has both): the canvas's
+# blends vectorise as they do on the desktop, and memcpy and memset become single instructions
+# (without bulk memory, emscripten's memcpy leaves WebAssembly for JavaScript on every copy
+# of 512 bytes or more: each row of every tile).
+add_compile_options(-msimd128 -mbulk-memory)
+add_link_options(-mbulk-memory)
