@@ -243,6 +243,26 @@ if (only.has('player')) await withServer({}, async (base) => {
     'with the focus back and the pause menu closed by Escape it goes on');
   const scrolled = await page.evaluate(() => scrollY);
   check(scrolled === 0, 'the arrow keys do not scroll the page');
+  // Keys the game reads are the game's; the browser's own keys keep their default action.
+  const defaults = await page.evaluate(() => [['ArrowDown'], ['KeyZ'], ['Space'], ['Enter'],
+    ['F5'], ['F12'], ['KeyR', true], ['KeyW', true], ['Tab']].map(([code, ctrlKey]) => {
+    const e = new KeyboardEvent('keydown', { code, key: code, ctrlKey: !!ctrlKey, bubbles: true, cancelable: true });
+    document.getElementById('canvas').dispatchEvent(e);
+    window.dispatchEvent(new KeyboardEvent('keyup', { code, key: code, bubbles: true }));
+    return `${ctrlKey ? 'Ctrl+' : ''}${code}:${e.defaultPrevented ? 'game' : 'browser'}`;
+  }).join(' '));
+  check(defaults === 'ArrowDown:game KeyZ:game Space:browser Enter:game F5:browser F12:browser Ctrl+KeyR:browser Ctrl+KeyW:browser Tab:browser',
+    `keys the game reads are the game's, the browser's keep their action (${defaults})`);
+  // F11 puts the picture in fullscreen at the screen's largest whole scale, and takes it out.
+  await press('F11');
+  await settle(500);
+  const full = await page.evaluate(() => [document.fullscreenElement && document.fullscreenElement.id,
+    document.getElementById('canvas').style.width]);
+  await press('F11');
+  await settle(500);
+  const back = await page.evaluate(() => [document.fullscreenElement, document.getElementById('canvas').style.width]);
+  check(full[0] === 'stage' && back[0] === null && back[1] === '1280px',
+    `F11 enters fullscreen (${full}) and leaves it (${back[1]})`);
 
   await page.goto(base + 'index.html');
   await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
