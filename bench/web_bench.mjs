@@ -6,6 +6,7 @@
 //     [--demo stage1_door] [--seconds 10]   (the desktop game runs in an Xvfb of its own)
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -119,12 +120,20 @@ const cpu = {};
   await page.goto('about:blank');
   await sleep(1000);
   cpu.blank = await cpuOver(browserPid);
-  await page.goto('data:text/html;base64,' + Buffer.from(floorPage(false)).toString('base64'));
+  // Served like the game's page (a data: URL costs Chromium more).
+  const floors = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-floor-'));
+  fs.writeFileSync(path.join(floors, 'wake.html'), floorPage(false));
+  fs.writeFileSync(path.join(floors, 'picture.html'), floorPage(true));
+  const floorServer = await startServer({ root: floors });
+  const floorBase = `http://127.0.0.1:${floorServer.address().port}/`;
+  await page.goto(floorBase + 'wake.html');
   await sleep(1000);
   cpu.floorWake = await cpuOver(browserPid);
-  await page.goto('data:text/html;base64,' + Buffer.from(floorPage(true)).toString('base64'));
+  await page.goto(floorBase + 'picture.html');
   await sleep(1000);
   cpu.floorPicture = await cpuOver(browserPid);
+  floorServer.close();
+  fs.rmSync(floors, { recursive: true });
   await page.goto(base + 'index.html?mute=1');
   await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
   await sleep(2000);
