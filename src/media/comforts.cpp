@@ -80,6 +80,7 @@ void openPauseMenu() {
     // The menu shows the language and window this run has, whatever the file says.
     current.language = language;
     menu.maxScale = largestScale();
+    menu.scaleOffered = platform::windowScaleChoosable();
     openMenu(menu);
     markWindowDirty();
 }

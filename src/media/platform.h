@@ -40,6 +40,9 @@ void toggleFullscreen();
 // scale (0: that largest) and fullscreen, applied now.
 int largestScale();
 void setWindowMode(int scale, bool fullscreen);
+// The pause menu, whether to offer the window's size: false where the page sizes the picture
+// itself (the browser), so the setting would mean nothing.
+bool windowScaleChoosable();
 // The window has the keyboard now (initInput: focus only matters once it has had it).
 bool hasFocus();
 
