@@ -40,8 +40,11 @@ int largestScale() { return std::clamp(platform::largestScale(), 1, 16); }
 void save() {
     if (options.settingsPath.empty()) return;
     std::string error;
-    if (!saveSettingsFile(options.settingsPath, options.settingsDocument, saved, error))
+    if (!saveSettingsFile(options.settingsPath, options.settingsDocument, saved, error)) {
         std::fprintf(stderr, "hanemari: warning: settings not saved: %s\n", error.c_str());
+        return;
+    }
+    platform::settingsSaved(options.settingsPath);
 }
 
 void apply(MenuResult result) {
