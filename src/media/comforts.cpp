@@ -62,6 +62,14 @@ void apply(MenuResult result) {
             save();
             break;
         case MenuResult::SettingsChanged:
+            // The hint names the keys the run started with; once the player binds others (the
+            // menu can open under it when the window loses the keyboard), it has served. So the
+            // browser's text atlas needs the hint's line for those keys only.
+            if (hintShown &&
+                !std::equal(current.bindings, current.bindings + kGameKeyCount, saved.bindings)) {
+                hintShown = false;
+                saved.hintSeen = current.hintSeen = true;
+            }
             std::copy(current.bindings, current.bindings + kGameKeyCount, saved.bindings);
             saved.pauseOnFocusLoss = current.pauseOnFocusLoss;
             if (current.languageSet) {
