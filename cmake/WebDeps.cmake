@@ -16,7 +16,8 @@ hanemari_web_library(ZLIB::ZLIB libz.a)
 hanemari_web_library(PNG::PNG libpng16.a ZLIB::ZLIB)
 hanemari_web_library(JPEG::JPEG libjpeg.a)
 hanemari_web_library(PkgConfig::MPG123 libmpg123.a)
-# The settings file's parser: libinih's header only (see src/media/web/no_settings_file.cpp).
+# The settings file's parser: libinih's header only; the browser's own ini_parse_stream is
+# src/media/web/settings_parser.cpp.
 add_library(PkgConfig::INIH INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::INIH PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${HANEMARI_WEB_DEPS}/include)

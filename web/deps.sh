@@ -75,9 +75,9 @@ if [ ! -f "$prefix/lib/libmpg123.a" ]; then
     emmake make -j"$jobs" >>"$work.log" 2>&1 && emmake make install >>"$work.log" 2>&1) ||
     { tail -40 "$work.log"; exit 1; }
 fi
-# libinih's source is not on the Debian mirror reachable here (its files answer 404): the
-# browser reads no settings file, and only the desktop's header (libinih-dev) is taken, so the
-# kit's settings code compiles (see src/media/web/no_settings_file.cpp).
+# libinih's source is not on the Debian mirror reachable here (its files answer 404): only the
+# desktop's header (libinih-dev) is taken, and the browser build parses with its own
+# ini_parse_stream (src/media/web/ini_parser.cpp, tested against libinih on the desktop).
 cp /usr/include/ini.h "$prefix/include/"
 touch "$stamp"
 say "done: $prefix"

@@ -1,8 +1,8 @@
 // The page's side of the browser build: loads the game's data into its file system with a
 // loading bar, starts main with arguments from the URL (?replay=NAME&trace=1&headless=1&
-// shots=N,N&seed=N&frames=N, or ?timedemo=NAME, for tests and benchmarks), scales the
-// picture, handles fullscreen, and starts the sound at the player's first key or click, as
-// browsers require.
+// shots=N,N&seed=N&frames=N, or ?timedemo=NAME, for tests and benchmarks), keeps the player's
+// settings in localStorage, scales the picture, handles fullscreen, and starts the sound at the
+// player's first key or click, as browsers require.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -71,6 +71,38 @@
   for (const n of shots) args.push('--screenshot', n + ':/run/shot-' + n + '.png');
   if (params.get('frames')) args.push('--frames', params.get('frames'));
 
+  // The player's settings: the game reads and saves them where its settings path resolves in
+  // emscripten's file system (HOME is /home/web_user), and the page keeps their text in
+  // localStorage between visits. A run driven by test parameters neither reads nor writes
+  // them, so its results never depend on this browser's state. A storage that throws
+  // (disabled, private mode, full) leaves the defaults, with one console line saying why.
+  const settingsPath = '/home/web_user/.config/hanemari/settings.ini';
+  const settingsKey = 'hanemari/settings.ini';
+  const testRun = ['replay', 'timedemo', 'trace', 'headless', 'shots', 'seed', 'frames']
+    .some((p) => params.has(p));
+  let storage = null;
+  function storageFailed(e) {
+    if (storage !== false) console.warn('hanemari: settings are not kept in this browser: ' + e);
+    storage = false;
+  }
+  if (!testRun) {
+    try { storage = window.localStorage; } catch (e) { storageFailed(e); }
+  }
+  function restoreSettings() {
+    if (!storage) return;
+    try {
+      const text = storage.getItem(settingsKey);
+      if (text === null) return;
+      makeFolders(settingsPath);
+      Module.FS.writeFile(settingsPath, text);
+    } catch (e) { storageFailed(e); }
+  }
+  function keepSettings(path) {
+    if (!storage) return;
+    try { storage.setItem(settingsKey, Module.FS.readFile(path, { encoding: 'utf8' })); }
+    catch (e) { storageFailed(e); }
+  }
+
   // The first picture is start-up's black one; the title is the second shown.
   let uploads = 0;
   window.Module = {
@@ -81,6 +113,7 @@
     hmToggleFullscreen: toggleFullscreen,
     hmHoldAudio: (hold) => { held = hold; resumeAudio(); },
     hmAudioOpened: () => resumeAudio(),
+    hmSettingsSaved: keepSettings,
     hmFramePresented: () => {
       if (++uploads === 2) result.firstFrameMs = performance.now();  // since navigation
     },
@@ -154,19 +187,23 @@
   });
   let runtimeReady = false;
   function start() { runtimeReady = true; fetched.then(run, () => {}); }
+  // The folders above a file's absolute path, made where missing.
+  function makeFolders(path) {
+    let dir = '';
+    for (const p of path.split('/').slice(1, -1)) {
+      dir += '/' + p;
+      try { Module.FS.mkdir(dir); } catch (e) {}
+    }
+  }
   function run() {
     const FS = Module.FS;
     FS.mkdir('/run');
     for (const [path, bytes] of Object.entries(files)) {
       const full = path.startsWith('/') ? path : '/data/' + path.replace(/^data\//, '');
-      const parts = full.split('/').slice(1, -1);
-      let dir = '';
-      for (const p of parts) {
-        dir += '/' + p;
-        try { FS.mkdir(dir); } catch (e) {}
-      }
+      makeFolders(full);
       FS.writeFile(full, bytes);
     }
+    restoreSettings();
     document.getElementById('loading').remove();
     canvas.focus();
     Module.callMain(args);

@@ -8,9 +8,12 @@
 //   embed    the zip unpacked on one origin, in an iframe of a page on another: a click gives
 //            the game the keyboard, also after the host's page had the focus
 //   pad      a gamepad through the Gamepad API drives the game and opens the pause menu
+//   settings a volume set in the pause menu by keys is kept over a reload; a run with a test
+//            parameter leaves the stored settings alone; a storage that throws leaves the game
+//            playing, with one console line
 // node web/test.mjs --game DESKTOP_HANEMARI --data DESKTOP_DATA_DIR [--web build/web]
 //   [--demos tests/demos] [--zip build/hanemari-web.zip] [--only traces,shots,assets,player,
-//   embed,pad] [--look DIR: the player's views
+//   embed,pad,settings] [--look DIR: the player's views
 //   saved there as PNG, to look at]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -22,7 +25,7 @@ import { startServer } from './serve.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const opts = { web: path.join(here, '../build/web'), demos: path.join(here, '../tests/demos'),
-  only: 'traces,shots,assets,player,embed,pad' };
+  only: 'traces,shots,assets,player,embed,pad,settings' };
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 for (const k of ['web', 'demos', 'game', 'data', 'zip']) if (opts[k]) opts[k] = path.resolve(opts[k]);
 const only = new Set(opts.only.split(','));
@@ -400,6 +403,72 @@ if (only.has('pad')) await withServer({}, async (base) => {
   check(menu !== stick && await picture() === menu, 'Back opens the pause menu and the game holds under it');
   check(errors.length === 0, `no page errors ${JSON.stringify(errors)}`);
   await page.close();
+});
+
+if (only.has('settings')) await withServer({}, async (base) => {
+  const key = 'hanemari/settings.ini', file = '/home/web_user/.config/hanemari/settings.ini';
+  const settle = (ms) => new Promise((r) => setTimeout(r, ms));
+  // A page of a fresh profile (its own localStorage), with the game's title shown.
+  async function open(context, query, prepare) {
+    const page = await context.newPage();
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    page.on('pageerror', (e) => lines.push('pageerror: ' + e.message));
+    if (prepare) await page.evaluateOnNewDocument(prepare);
+    await page.goto(base + 'index.html' + query);
+    await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
+    await settle(800);
+    return { page, lines };
+  }
+  const keys = async (page, list) => {
+    for (const k of list) { await page.keyboard.press(k, { delay: 60 }); await settle(200); }
+  };
+  // Escape opens the pause menu, Down reaches the music volume, each Left lowers it by one.
+  const lowerMusic = (page, times) => keys(page, ['Escape', 'ArrowDown', ...Array(times).fill('ArrowLeft'), 'Escape']);
+  const stored = (page) => page.evaluate((k) => localStorage.getItem(k), key);
+  const musicIn = (text) => (/music_volume = (\d+)/.exec(text || '') || [])[1];
+
+  const context = await browser.createBrowserContext();
+  let { page } = await open(context, '');
+  await lowerMusic(page, 3);
+  check(musicIn(await stored(page)) === '7', `three Lefts on the music volume are stored: ${JSON.stringify(await stored(page))}`);
+  await page.reload();
+  await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
+  await settle(800);
+  // One more Left stores 6 only if the game started from the stored 7 (from the default, 9).
+  await lowerMusic(page, 1);
+  const kept = await stored(page);
+  check(musicIn(kept) === '6' && /hint_seen = true/.test(kept), `after a reload the game goes on from the stored settings: ${JSON.stringify(kept)}`);
+  await page.close();
+  // A test run: nothing restored for the game to read, and its saves not stored.
+  ({ page } = await open(context, '?seed=5'));
+  const restored = await page.evaluate((f) => { try { Module.FS.stat(f); return true; } catch (e) { return false; } }, file);
+  await lowerMusic(page, 2);
+  const saved = await page.evaluate((f) => { try { return Module.FS.readFile(f, { encoding: 'utf8' }); } catch (e) { return null; } }, file);
+  check(!restored && musicIn(saved) === '8' && await stored(page) === kept,
+    `a run with ?seed= neither reads nor writes the stored settings (restored ${restored}, its own file ${JSON.stringify(saved)})`);
+  await page.close();
+  await context.close();
+
+  // Storage that throws: the game plays on its defaults, and one console line says why.
+  const failing = {
+    'localStorage denied': () => Object.defineProperty(window, 'localStorage', {
+      get() { throw new DOMException('access denied', 'SecurityError'); } }),
+    'storage full': () => { Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }; },
+  };
+  for (const [what, prepare] of Object.entries(failing)) {
+    const context = await browser.createBrowserContext();
+    const { page, lines } = await open(context, '', prepare);
+    const picture = () => page.evaluate(() => document.getElementById('canvas').toDataURL());
+    const before = await picture();
+    await lowerMusic(page, 2);
+    await keys(page, ['Escape']);
+    const menu = await picture();
+    const said = lines.filter((l) => l.includes('settings are not kept'));
+    check(said.length === 1 && menu !== before && !lines.some((l) => l.startsWith('pageerror')),
+      `${what}: the game plays on, one console line says why (${JSON.stringify(said)})`);
+    await context.close();
+  }
 });
 
 await browser.close();

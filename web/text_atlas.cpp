@@ -13,6 +13,7 @@
 #include "media/null/null_kit.h"
 #include "media/pause_menu.h"
 #include "media/platform.h"
+#include "media/web/key_usage.h"
 #include "media/web/text_atlas_format.h"
 
 namespace {
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     nullKitPreparedText = notePrepared;
     if (!startUp()) return 1;
     // The kit's own overlay lines (pause menu, notes, hint) in every language, with the values
-    // the menu can show for the default keys: every volume, scale and switch.
+    // the menu can show: every volume, scale and switch, and every key's name. The hint names
+    // the default keys only: rebinding a key dismisses it (comforts.cpp).
     for (Language language : {Language::Japanese, Language::English}) {
         int count = 0;
         const char* const* texts = overlayTexts(language, count);
@@ -61,6 +63,16 @@ int main(int argc, char** argv) {
                 menuOverlay(menu, settings, language, overlay);
                 noteOverlayLines(overlay);
             }
+        // Every key the browser can bind, as the Controls page names it.
+        for (int usage : browserKeyUsages()) {
+            PauseMenu menu;
+            menu.open = true;
+            menu.page = MenuPage::Controls;
+            Settings rebound;
+            rebound.bindings[GkConfirm] = usage;
+            menuOverlay(menu, rebound, language, overlay);
+            noteOverlayLines(overlay);
+        }
     }
     if (!platform::startFonts()) return 1;
     std::vector<uint8_t> bytes(kTextAtlasMagic, kTextAtlasMagic + kTextAtlasMagicSize);

@@ -40,8 +40,11 @@ int largestScale() { return std::clamp(platform::largestScale(), 1, 16); }
 void save() {
     if (options.settingsPath.empty()) return;
     std::string error;
-    if (!saveSettingsFile(options.settingsPath, options.settingsDocument, saved, error))
+    if (!saveSettingsFile(options.settingsPath, options.settingsDocument, saved, error)) {
         std::fprintf(stderr, "hanemari: warning: settings not saved: %s\n", error.c_str());
+        return;
+    }
+    platform::settingsSaved(options.settingsPath);
 }
 
 void apply(MenuResult result) {
@@ -59,6 +62,14 @@ void apply(MenuResult result) {
             save();
             break;
         case MenuResult::SettingsChanged:
+            // The hint names the keys the run started with; once the player binds others (the
+            // menu can open under it when the window loses the keyboard), it has served. So the
+            // browser's text atlas needs the hint's line for those keys only.
+            if (hintShown &&
+                !std::equal(current.bindings, current.bindings + kGameKeyCount, saved.bindings)) {
+                hintShown = false;
+                saved.hintSeen = current.hintSeen = true;
+            }
             std::copy(current.bindings, current.bindings + kGameKeyCount, saved.bindings);
             saved.pauseOnFocusLoss = current.pauseOnFocusLoss;
             if (current.languageSet) {
@@ -80,6 +91,7 @@ void openPauseMenu() {
     // The menu shows the language and window this run has, whatever the file says.
     current.language = language;
     menu.maxScale = largestScale();
+    menu.scaleOffered = platform::windowScaleChoosable();
     openMenu(menu);
     markWindowDirty();
 }

@@ -122,6 +122,26 @@ int rowCount(const PauseMenu& menu) {
     return menu.page == MenuPage::Main ? int(kMainRows) : kControlsRows;
 }
 
+bool rowShown(const PauseMenu& menu, int row) {
+    return menu.page != MenuPage::Main || row != RowScale || menu.scaleOffered;
+}
+
+// The row `step` (1 or -1) rows away from the cursor, round the page, past hidden rows.
+int nextRow(const PauseMenu& menu, int step) {
+    const int rows = rowCount(menu);
+    int row = menu.cursor;
+    do row = (row + rows + step) % rows;
+    while (!rowShown(menu, row));
+    return row;
+}
+
+// Where a row sits on the page, counted in shown rows from the top.
+int rowSlot(const PauseMenu& menu, int row) {
+    int slot = 0;
+    for (int i = 0; i < row; ++i) slot += rowShown(menu, i);
+    return slot;
+}
+
 // Scale steps: auto, then 1..maxScale.
 int nextScale(int scale, int step, int maxScale) {
     int n = maxScale + 1;
@@ -166,13 +186,12 @@ void openMenu(PauseMenu& menu) {
 
 MenuResult menuInput(PauseMenu& menu, Settings& s, MenuInput input) {
     if (!menu.open) return MenuResult::Nothing;
-    const int rows = rowCount(menu);
     switch (input) {
         case MenuInput::Up:
-            menu.cursor = (menu.cursor + rows - 1) % rows;
+            menu.cursor = nextRow(menu, -1);
             return MenuResult::Nothing;
         case MenuInput::Down:
-            menu.cursor = (menu.cursor + 1) % rows;
+            menu.cursor = nextRow(menu, 1);
             return MenuResult::Nothing;
         case MenuInput::Left:
         case MenuInput::Right:
@@ -240,17 +259,17 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
     o.dim = true;
     o.panels[o.panelCount++] = kPanel;
     o.highlight = true;
-    o.highlightRect = {kPanel.x + 8, kFirstRowY + kRowPitch * menu.cursor - 3, kPanel.w - 16,
-                       kRowPitch};
-    auto row = [](int i) { return kFirstRowY + kRowPitch * i; };
+    auto row = [&menu](int i) { return kFirstRowY + kRowPitch * rowSlot(menu, i); };
+    o.highlightRect = {kPanel.x + 8, row(menu.cursor) - 3, kPanel.w - 16, kRowPitch};
     if (menu.page == MenuPage::Main) {
         addText(o, kLabelX, kTitleY, w.paused);
-        for (int i = 0; i < kMainRows; ++i) addText(o, kLabelX, row(i), w.rows[i]);
+        for (int i = 0; i < kMainRows; ++i)
+            if (rowShown(menu, i)) addText(o, kLabelX, row(i), w.rows[i]);
         addFormatted(o, kValueX, row(RowMusic), "%d", s.musicVolume);
         addFormatted(o, kValueX, row(RowEffects), "%d", s.effectsVolume);
-        if (s.scale == 0)
+        if (menu.scaleOffered && s.scale == 0)
             addText(o, kValueX, row(RowScale), w.autoScale);
-        else
+        else if (menu.scaleOffered)
             addFormatted(o, kValueX, row(RowScale), w.scaleFormat, s.scale);
         addText(o, kValueX, row(RowFullscreen), s.fullscreen ? w.on : w.off);
         addText(o, kValueX, row(RowLanguage), w.languageName);

@@ -32,8 +32,9 @@ struct PauseMenu {
     bool open = false;
     MenuPage page = MenuPage::Main;
     int cursor = 0;
-    int rebinding = -1;  // a game key waiting for its new key on the Controls page
-    int maxScale = 4;    // largest window scale the desktop takes (set by the backend)
+    int rebinding = -1;        // a game key waiting for its new key on the Controls page
+    int maxScale = 4;          // largest window scale the desktop takes (set by the backend)
+    bool scaleOffered = true;  // the Window size row is shown (false where the page sizes it)
 };
 
 // What the player did in the menu, named independently of the device.

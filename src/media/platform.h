@@ -1,6 +1,6 @@
 // What a platform backend provides to the shared kit: the window and its pixels, events, the
-// clock, the audio device and font rasterising. Each backend (sdl/, web/) defines all of these;
-// nothing but the shared kit in src/media calls them.
+// clock, the audio device, keeping the settings and font rasterising. Each backend (sdl/, web/)
+// defines all of these; nothing but the shared kit in src/media calls them.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,9 @@ void toggleFullscreen();
 // scale (0: that largest) and fullscreen, applied now.
 int largestScale();
 void setWindowMode(int scale, bool fullscreen);
+// The pause menu, whether to offer the window's size: false where the page sizes the picture
+// itself (the browser), so the setting would mean nothing.
+bool windowScaleChoosable();
 // The window has the keyboard now (initInput: focus only matters once it has had it).
 bool hasFocus();
 
@@ -86,6 +89,12 @@ void startAudioOpen(void (*open)());
 void finishAudioOpen();
 // loadSound: decodes a whole WAV file to interleaved stereo at `rate`; false when it cannot.
 bool decodeWavFile(const char* path, int rate, std::vector<int16_t>& out);
+
+// ---- Settings ----------------------------------------------------------------------------
+// The pause menu's save (comforts.cpp), after the settings file at `path` was written: a
+// platform whose files do not outlive the page keeps the text where the next start finds it
+// (the browser's localStorage); the desktop, whose file stays, does nothing.
+void settingsSaved(const std::string& path);
 
 // ---- Fonts -------------------------------------------------------------------------------
 // initMedia, early: starts looking for the face (may run beside the window's creation).

@@ -211,6 +211,54 @@ TEST(PauseMenu, ThePictureShowsTheRowsValuesAndCursorInTheChosenLanguage) {
     EXPECT_FALSE(o.dim);
 }
 
+// Where the page sizes the picture the Window size row is not offered: the cursor steps over
+// it both ways and the rows below it close up; offered, it is a row like the others.
+TEST(PauseMenu, TheWindowSizeRowIsOfferedOrLeftOut) {
+    struct Case {
+        bool offered;
+        std::vector<In> steps;
+        int cursor;
+    };
+    const Case cases[] = {
+        {true, {In::Down, In::Down, In::Down, In::Down}, RowScale},
+        {false, {In::Down, In::Down, In::Down, In::Down}, RowFullscreen},
+        {true, {In::Up, In::Up, In::Up, In::Up, In::Up}, RowScale},
+        {false, {In::Up, In::Up, In::Up, In::Up, In::Up}, RowControls},
+        {false, {In::Down, In::Down, In::Down, In::Down, In::Up}, RowControls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.offered ? "offered" : "left out") + ", " +
+                     std::to_string(c.steps.size()) + " steps");
+        PauseMenu menu;
+        menu.scaleOffered = c.offered;
+        openMenu(menu);
+        Settings settings;
+        for (In step : c.steps) menuInput(menu, settings, step);
+        EXPECT_EQ(menu.cursor, c.cursor);
+        Overlay o;
+        menuOverlay(menu, settings, Language::English, o);
+        // The labels' heights, top to bottom, one row pitch apart with no gap.
+        std::vector<int> rows;
+        int cursorY = -1;
+        for (int i = 0; i < o.textCount; ++i) {
+            const std::string text = o.texts[i].text;
+            if (text == "■") cursorY = o.texts[i].y;
+            if (o.texts[i].x == o.texts[1].x && text != "Paused") rows.push_back(o.texts[i].y);
+        }
+        ASSERT_EQ(rows.size(), size_t(c.offered ? kMainRows : kMainRows - 1));
+        for (size_t i = 2; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i] - rows[i - 1], rows[1] - rows[0]);
+        const std::vector<std::string> texts = textsOf(o);
+        EXPECT_EQ(has(texts, "Window size"), c.offered);
+        EXPECT_EQ(has(texts, "Auto"), c.offered);
+        // The cursor and the highlight sit on the row the cursor names.
+        const int shownAbove = c.cursor - (!c.offered && c.cursor > RowScale);
+        EXPECT_EQ(cursorY, rows[size_t(shownAbove)]);
+        EXPECT_LE(o.highlightRect.y, cursorY);
+        EXPECT_GE(o.highlightRect.y + o.highlightRect.h, cursorY + kOverlayTextSize);
+    }
+}
+
 TEST(PauseMenu, TheHintNamesThePlayersOwnKeys) {
     Settings s;
     Overlay o;

@@ -295,6 +295,8 @@ int platform::largestScale() {
     return largestWholeScale(usable.w - 16, usable.h - 48, kScreenWidth, kScreenHeight);
 }
 
+bool platform::windowScaleChoosable() { return true; }
+
 void platform::setWindowMode(int scale, bool fullscreen) {
     if (!window || headless) return;
     const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;

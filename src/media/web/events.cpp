@@ -9,6 +9,7 @@
 
 #include "media/kit_internal.h"
 #include "media/platform.h"
+#include "media/web/key_usage.h"
 
 namespace {
 
@@ -27,35 +28,6 @@ int kitKeyOf(const char* code) {
     for (const auto& k : kKeys)
         if (std::strcmp(k.code, code) == 0) return k.key;
     return kit::kOtherKey;
-}
-
-// Where the key sits as a USB HID usage (the number SDL's scancodes use, which the player's
-// bindings and the pause menu keep); 0 for keys without one here.
-int usageOf(const char* code) {
-    const size_t n = std::strlen(code);
-    if (n == 4 && std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z')
-        return 4 + (code[3] - 'A');
-    if (n == 6 && std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9')
-        return code[5] == '0' ? 39 : 29 + (code[5] - '0');
-    if ((n == 2 || n == 3) && code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
-        const int f = std::atoi(code + 1);
-        if (f >= 1 && f <= 12) return 57 + f;
-    }
-    constexpr struct {
-        const char* code;
-        int usage;
-    } kOthers[] = {
-        {"Enter", 40},         {"Escape", 41},       {"Backspace", 42}, {"Tab", 43},
-        {"Space", 44},         {"Minus", 45},        {"Equal", 46},     {"BracketLeft", 47},
-        {"BracketRight", 48},  {"Backslash", 49},    {"Semicolon", 51}, {"Quote", 52},
-        {"Backquote", 53},     {"Comma", 54},        {"Period", 55},    {"Slash", 56},
-        {"ArrowRight", 79},    {"ArrowLeft", 80},    {"ArrowDown", 81}, {"ArrowUp", 82},
-        {"ShiftLeft", 225},    {"ControlLeft", 224}, {"AltLeft", 226},  {"ShiftRight", 229},
-        {"ControlRight", 228}, {"AltRight", 230},
-    };
-    for (const auto& k : kOthers)
-        if (std::strcmp(k.code, code) == 0) return k.usage;
-    return 0;
 }
 
 // Events between two polls: far more than a player makes in 1/60 s.
@@ -84,7 +56,7 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (std::strcmp(e->code, "F11") == 0 || (e->altKey && std::strcmp(e->code, "Enter") == 0))
         return EM_FALSE;
     const int key = kitKeyOf(e->code);
-    if (key >= 0 && !(down && e->repeat)) push({Event::Key, down, key, usageOf(e->code)});
+    if (key >= 0 && !(down && e->repeat)) push({Event::Key, down, key, keyUsageOf(e->code)});
     // Keys the game reads must not also scroll the page; others keep their browser meaning.
     return key > 0 && !browserOwns(e);
 }

@@ -83,4 +83,6 @@ void platform::setWindowMode(int, bool fullscreen) {
     if (fullscreen != (pageFullscreen() != 0)) togglePageFullscreen();
 }
 
+bool platform::windowScaleChoosable() { return false; }
+
 bool platform::hasFocus() { return documentHasFocus() != 0; }

@@ -1,0 +1,181 @@
+// The browser's keys: KeyboardEvent.code values as the usages the bindings keep, and the text
+// atlas (written by web/text_atlas before this runs) holding every line the pause menu and the
+// hint can show for any key a player can bind there, in both languages, so none is blank.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "media/pause_menu.h"
+#include "media/web/key_usage.h"
+#include "media/web/text_atlas_format.h"
+
+namespace {
+
+TEST(BrowserKeys, CodesGiveTheUsagesOfTheirPlaces) {
+    const struct {
+        const char* code;
+        int usage;
+    } cases[] = {
+        {"KeyA", 4},
+        {"KeyZ", 29},
+        {"Digit1", 30},
+        {"Digit9", 38},
+        {"Digit0", 39},
+        {"F1", 58},
+        {"F12", 69},
+        {"F13", 0},
+        {"F0", 0},
+        {"Enter", 40},
+        {"Escape", 41},
+        {"Space", 44},
+        {"Backquote", 53},
+        {"Slash", 56},
+        {"ArrowRight", 79},
+        {"ArrowUp", 82},
+        {"ControlLeft", 224},
+        {"ShiftRight", 229},
+        {"AltRight", 230},
+        {"Key", 0},
+        {"KeyAA", 0},
+        {"Keya", 0},
+        {"Digit", 0},
+        {"Numpad1", 0},
+        {"CapsLock", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keyUsageOf(c.code), c.usage) << c.code;
+}
+
+// KeyboardEvent.code values a keyboard can send (W3C UI Events), written out here rather than
+// taken from the backend, so a key the backend learns to bind is checked without being listed.
+std::vector<std::string> everyKeyboardCode() {
+    std::vector<std::string> codes = {"Backquote",
+                                      "Backslash",
+                                      "BracketLeft",
+                                      "BracketRight",
+                                      "Comma",
+                                      "Equal",
+                                      "IntlBackslash",
+                                      "IntlRo",
+                                      "IntlYen",
+                                      "Minus",
+                                      "Period",
+                                      "Quote",
+                                      "Semicolon",
+                                      "Slash",
+                                      "AltLeft",
+                                      "AltRight",
+                                      "Backspace",
+                                      "CapsLock",
+                                      "ContextMenu",
+                                      "ControlLeft",
+                                      "ControlRight",
+                                      "Enter",
+                                      "MetaLeft",
+                                      "MetaRight",
+                                      "ShiftLeft",
+                                      "ShiftRight",
+                                      "Space",
+                                      "Tab",
+                                      "Convert",
+                                      "KanaMode",
+                                      "Lang1",
+                                      "Lang2",
+                                      "NonConvert",
+                                      "Delete",
+                                      "End",
+                                      "Help",
+                                      "Home",
+                                      "Insert",
+                                      "PageDown",
+                                      "PageUp",
+                                      "ArrowDown",
+                                      "ArrowLeft",
+                                      "ArrowRight",
+                                      "ArrowUp",
+                                      "NumLock",
+                                      "NumpadAdd",
+                                      "NumpadComma",
+                                      "NumpadDecimal",
+                                      "NumpadDivide",
+                                      "NumpadEnter",
+                                      "NumpadEqual",
+                                      "NumpadMultiply",
+                                      "NumpadSubtract",
+                                      "Escape",
+                                      "PrintScreen",
+                                      "ScrollLock",
+                                      "Pause",
+                                      "Fn",
+                                      "AudioVolumeMute",
+                                      "AudioVolumeDown",
+                                      "AudioVolumeUp",
+                                      "MediaPlayPause",
+                                      "BrowserBack",
+                                      "BrowserHome"};
+    for (char c = 'A'; c <= 'Z'; ++c) codes.push_back(std::string("Key") + c);
+    for (char c = '0'; c <= '9'; ++c) {
+        codes.push_back(std::string("Digit") + c);
+        codes.push_back(std::string("Numpad") + c);
+    }
+    for (int f = 1; f <= 24; ++f) codes.push_back("F" + std::to_string(f));
+    return codes;
+}
+
+using AtlasLine = std::tuple<int, uint32_t, std::string>;  // size, colour, text
+
+std::set<AtlasLine> readAtlas(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> packed{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> bytes;
+    std::set<AtlasLine> lines;
+    if (!unpackTextAtlas(packed, bytes)) return lines;
+    TextAtlasReader reader{bytes.data(), bytes.size(), 0};
+    TextAtlasEntry e;
+    while (reader.next(e)) lines.insert({e.size, e.colour, e.text});
+    EXPECT_TRUE(reader.complete()) << path;
+    return lines;
+}
+
+void expectInAtlas(const std::set<AtlasLine>& atlas, const Overlay& overlay, const char* what) {
+    for (int i = 0; i < overlay.textCount; ++i) {
+        const OverlayText& t = overlay.texts[i];
+        EXPECT_TRUE(atlas.count({kOverlayTextSize, t.colour, t.text})) << what << ": " << t.text;
+    }
+}
+
+TEST(BrowserKeys, TheTextAtlasNamesEveryKeyThePlayerCanBind) {
+    const std::set<AtlasLine> atlas = readAtlas(HANEMARI_TEXT_ATLAS);
+    ASSERT_FALSE(atlas.empty()) << HANEMARI_TEXT_ATLAS;
+    int bindable = 0;
+    for (const std::string& code : everyKeyboardCode()) {
+        const int usage = keyUsageOf(code.c_str());
+        if (usage == 0) continue;
+        ++bindable;
+        for (Language language : {Language::Japanese, Language::English})
+            for (int gameKey = 0; gameKey < kGameKeyCount; ++gameKey) {
+                PauseMenu menu;
+                openMenu(menu);
+                menu.page = MenuPage::Controls;
+                Settings settings;
+                menu.cursor = menu.rebinding = gameKey;
+                menuRebind(menu, settings, usage, false);
+                Overlay overlay;
+                menuOverlay(menu, settings, language, overlay);
+                expectInAtlas(atlas, overlay, code.c_str());
+            }
+    }
+    EXPECT_EQ(bindable, int(browserKeyUsages().size()));
+    for (Language language : {Language::Japanese, Language::English}) {
+        Overlay overlay;
+        hintOverlay(Settings{}, language, overlay);
+        expectInAtlas(atlas, overlay, "the hint");
+    }
+}
+
+}  // namespace
