@@ -101,12 +101,14 @@ console.log(`== timedemo ${opts.demo} (steps per second)`);
 // ---- 4. CPU idle on the title and replaying a stage in real time ---------------------------------
 // Beside the game, what the browser costs for the least a 60 Hz game can do (the floor, as
 // bench/floor is for the desktop): wake 60 times a second, and wake and show a new 640 x 480
-// picture each time, by the same upload path as the game (web/window.cpp).
+// picture each time, by the same upload path as the game (web/window.cpp). Both listen for
+// gamepads as the game does: from the first listener on, Chromium polls the pads at 250 Hz.
 const floorPage = (draw) => `<!doctype html><body style="margin:0;background:#000">
 <canvas id="c" width="640" height="480"></canvas><script>
 const context = document.getElementById('c').getContext('2d', {alpha: false, desynchronized: true});
 const picture = new ImageData(640, 480);
 let n = 0;
+addEventListener('gamepadconnected', () => {});
 (function step() {
   if (${draw}) { picture.data.fill(n++ & 255); context.putImageData(picture, 0, 0); }
   setTimeout(step, 16);

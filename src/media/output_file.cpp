@@ -99,9 +99,11 @@ std::string temporaryNameFor(const std::string& target, long pid, int attempt) {
         slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     // 200 bytes of the name leave room for the suffix within a 255-byte file name.
     const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1, 200);
-    std::string temp = dir + "." + name + "." + std::to_string(pid);
-    if (attempt > 0) temp += "-" + std::to_string(attempt);
-    return temp + ".tmp";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "-" + std::string.
+    std::string temp = dir;
+    temp.append(".").append(name).append(".").append(std::to_string(pid));
+    if (attempt > 0) temp.append("-").append(std::to_string(attempt));
+    return temp.append(".tmp");
 }
 
 bool openOutput(const std::string& path, OutputFile& out, std::string& why) {
