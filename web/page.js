@@ -129,6 +129,9 @@
     if (code !== 0) {
       legend.textContent = lastError.replace(/^hanemari: /, '') || 'The game stopped (' + code + ').';
       legend.style.color = '#e88';
+    } else if (!testRun) {
+      // The player chose to quit: the picture stays, and the page says how to play again.
+      legend.textContent = 'The game has ended. Reload the page to play again.';
     }
     try { result.trace = FS.readFile('/run/trace.jsonl', { encoding: 'utf8' }); } catch (e) {}
     for (const n of shots) {

@@ -184,8 +184,9 @@ if (only.has('assets')) {
 if (only.has('player')) await withServer({}, async (base) => {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 1100 });
-  const errors = [];
+  const errors = [], printed = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => printed.push(m.text()));
   const picture = () => fingerprint(page);
   const audio = () => page.evaluate(() => ({ state: Module.hmAudio ? Module.hmAudio.context.state : 'none',
     frames: Module.hmAudioFrames || 0, peak: Module.hmAudioPeak || 0 }));
@@ -281,6 +282,9 @@ if (only.has('player')) await withServer({}, async (base) => {
   await settle(300);
   check(await picture() !== room, 'Down in the music room moves its cursor');
   check(errors.length === 0, `no page errors ${JSON.stringify(errors)}`);
+  // F12 went to the browser only: a picture saved in the page's files would go with the page.
+  const shots = printed.filter((l) => l.includes('screenshot'));
+  check(shots.length === 0, `F12 saves no picture that would be lost (${JSON.stringify(shots)})`);
   await page.close();
 });
 
@@ -401,6 +405,12 @@ if (only.has('pad')) await withServer({}, async (base) => {
   await settle(700);
   await button(15, false);
   check(menu !== stick && await picture() === menu, 'Back opens the pause menu and the game holds under it');
+  // Up from Resume wraps to Quit game; A chooses it. The page says how to play again.
+  await tap(12);
+  await tap(0);
+  await page.waitForFunction('window.hanemari.done', { timeout: 10000 }).catch(() => {});
+  const ended = await page.evaluate(() => [window.hanemari.exitCode, document.getElementById('legend').textContent]);
+  check(ended[0] === 0 && ended[1].includes('Reload'), `Quit game in the pause menu ends the game and the page says so (${ended})`);
   check(errors.length === 0, `no page errors ${JSON.stringify(errors)}`);
   await page.close();
 });

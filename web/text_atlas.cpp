@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
                 PauseMenu menu;
                 menu.open = true;
                 menu.page = page;
+                menu.screenshotOffered = false;  // as the browser shows it (F12 is the browser's)
                 settings.musicVolume = settings.effectsVolume = value;
                 settings.scale = value % 5;
                 settings.fullscreen = settings.pauseOnFocusLoss = value % 2 == 0;

@@ -92,6 +92,7 @@ void openPauseMenu() {
     current.language = language;
     menu.maxScale = largestScale();
     menu.scaleOffered = platform::windowScaleChoosable();
+    menu.screenshotOffered = platform::screenshotsKept();
     openMenu(menu);
     markWindowDirty();
 }
@@ -230,7 +231,7 @@ bool kit::comfortKey(int code) {
         return true;
     }
     dismissHint();
-    if (code == kF12) {
+    if (code == kF12 && platform::screenshotsKept()) {
         takeScreenshot();
         return true;
     }

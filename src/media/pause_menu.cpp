@@ -24,6 +24,7 @@ struct Words {
     const char* controlsHelp;
     const char* pressKey;
     const char* menuKeys;
+    const char* menuKeysWithoutScreenshot;
     const char* hintFormat;  // printf: menu, dash, jump, up key names
     const char* screenshot;
     const char* screenshotFailed;
@@ -45,6 +46,7 @@ constexpr Words kJapanese = {
     "Enterを押してから新しいキーを押します",
     "新しいキーを押してください（Escで取り消し）",
     "Esc・P: メニュー　F11: 全画面　F12: 画面写真",
+    "Esc・P: メニュー　F11: 全画面",
     "Esc:メニュー　%s:ダッシュ　%s:ジャンプ　%s:扉に入る",
     "画面写真を保存しました",
     "画面写真を保存できませんでした",
@@ -66,6 +68,7 @@ constexpr Words kEnglish = {
     "Press Enter, then the new key",
     "Press the new key (Esc cancels)",
     "Esc: menu   F11: fullscreen   F12: screenshot",
+    "Esc: menu   F11: fullscreen",
     "Esc: menu   %s: dash   %s: jump   %s at a door: enter",
     "Screenshot saved",
     "The screenshot could not be saved",
@@ -274,7 +277,8 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
         addText(o, kValueX, row(RowFullscreen), s.fullscreen ? w.on : w.off);
         addText(o, kValueX, row(RowLanguage), w.languageName);
         addText(o, kValueX, row(RowPauseOnFocusLoss), s.pauseOnFocusLoss ? w.on : w.off);
-        addText(o, kCursorX, kHelpY, w.menuKeys, kGreyColour);
+        addText(o, kCursorX, kHelpY,
+                menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot, kGreyColour);
     } else {
         addText(o, kLabelX, kTitleY, w.controls);
         for (int i = 0; i < kGameKeyCount; ++i) {
@@ -313,9 +317,9 @@ const char* const* overlayTexts(Language language, int& count) {
     const Words& w = words(language);
     const char** list = lists[language == Language::English];
     count = 0;
-    for (const char* t :
-         {w.paused, w.controls, w.defaults, w.back, w.on, w.off, w.autoScale, w.languageName,
-          w.controlsHelp, w.pressKey, w.menuKeys, w.screenshot, w.screenshotFailed, "■", "…"})
+    for (const char* t : {w.paused, w.controls, w.defaults, w.back, w.on, w.off, w.autoScale,
+                          w.languageName, w.controlsHelp, w.pressKey, w.menuKeys,
+                          w.menuKeysWithoutScreenshot, w.screenshot, w.screenshotFailed, "■", "…"})
         list[count++] = t;
     for (const char* t : w.rows) list[count++] = t;
     for (const char* t : w.keys) list[count++] = t;

@@ -32,9 +32,10 @@ struct PauseMenu {
     bool open = false;
     MenuPage page = MenuPage::Main;
     int cursor = 0;
-    int rebinding = -1;        // a game key waiting for its new key on the Controls page
-    int maxScale = 4;          // largest window scale the desktop takes (set by the backend)
-    bool scaleOffered = true;  // the Window size row is shown (false where the page sizes it)
+    int rebinding = -1;             // a game key waiting for its new key on the Controls page
+    int maxScale = 4;               // largest window scale the desktop takes (set by the backend)
+    bool scaleOffered = true;       // the Window size row is shown (false where the page sizes it)
+    bool screenshotOffered = true;  // the help line names F12 (false where pictures are not kept)
 };
 
 // What the player did in the menu, named independently of the device.

@@ -43,6 +43,9 @@ void setWindowMode(int scale, bool fullscreen);
 // The pause menu, whether to offer the window's size: false where the page sizes the picture
 // itself (the browser), so the setting would mean nothing.
 bool windowScaleChoosable();
+// The pause menu and F12: whether a picture saved to the file system outlives the run. false in
+// the browser, whose files go with the page; F12 is left to the browser there.
+bool screenshotsKept();
 // The window has the keyboard now (initInput: focus only matters once it has had it).
 bool hasFocus();
 

@@ -259,6 +259,20 @@ TEST(PauseMenu, TheWindowSizeRowIsOfferedOrLeftOut) {
     }
 }
 
+// F12 is named in the help line only where a saved picture is kept (not in the browser).
+TEST(PauseMenu, TheHelpLineNamesF12OnlyWherePicturesAreKept) {
+    for (const bool offered : {true, false}) {
+        PauseMenu menu;
+        menu.screenshotOffered = offered;
+        openMenu(menu);
+        Overlay o;
+        menuOverlay(menu, Settings{}, Language::English, o);
+        const std::vector<std::string> texts = textsOf(o);
+        EXPECT_EQ(has(texts, "Esc: menu   F11: fullscreen   F12: screenshot"), offered);
+        EXPECT_EQ(has(texts, "Esc: menu   F11: fullscreen"), !offered);
+    }
+}
+
 TEST(PauseMenu, TheHintNamesThePlayersOwnKeys) {
     Settings s;
     Overlay o;

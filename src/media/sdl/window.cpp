@@ -297,6 +297,8 @@ int platform::largestScale() {
 
 bool platform::windowScaleChoosable() { return true; }
 
+bool platform::screenshotsKept() { return true; }
+
 void platform::setWindowMode(int scale, bool fullscreen) {
     if (!window || headless) return;
     const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;

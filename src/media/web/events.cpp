@@ -143,6 +143,18 @@ bool samplePads() {
     return padsOpen && padSeen && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
+// The buttons that went down since the last poll go to the kit as the desktop's controller
+// events do, also while the game is held under the pause menu (no snapshot reads pads then).
+void reportPads() {
+    if (!samplePads()) return;
+    const int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count; ++i) {
+        EmscriptenGamepadEvent pad;
+        if (emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected)
+            reportPressedButtons(i, pad);
+    }
+}
+
 }  // namespace
 
 void platform::pollEvents() {
@@ -157,10 +169,13 @@ void platform::pollEvents() {
         }
     }
     queued = 0;
+    reportPads();
 }
 
+// A pad is only seen by sampling it, so with one about, the wait is cut into 1/60 s slices: a
+// short press in the pause menu is not missed. The caller waits again as it needs.
 void platform::waitEvents(int ms) {
-    emscripten_sleep(unsigned(ms));
+    emscripten_sleep(unsigned(padSeen && ms > 16 ? 16 : ms));
     pollEvents();
 }
 
@@ -179,7 +194,6 @@ int platform::readPads(PadState* out, int capacity) {
         EmscriptenGamepadEvent pad;
         if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
             continue;
-        reportPressedButtons(i, pad);
         auto button = [&pad](int b) { return b < pad.numButtons && pad.digitalButton[b] != 0; };
         // The Gamepad API's axes run from -1 to 1.
         auto axis = [&pad](int a) { return a < pad.numAxes ? int(pad.axis[a] * 32768) : 0; };

@@ -85,4 +85,6 @@ void platform::setWindowMode(int, bool fullscreen) {
 
 bool platform::windowScaleChoosable() { return false; }
 
+bool platform::screenshotsKept() { return false; }
+
 bool platform::hasFocus() { return documentHasFocus() != 0; }
