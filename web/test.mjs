@@ -460,6 +460,21 @@ if (only.has('settings')) await withServer({}, async (base) => {
   await page.close();
   await context.close();
 
+  // A key the player bound is the game's: Space bound to jump no longer scrolls a host page.
+  {
+    const context = await browser.createBrowserContext();
+    const { page } = await open(context, '', () =>
+      localStorage.setItem('hanemari/settings.ini', '[keys]\njump = Space\n'));
+    const taken = await page.evaluate(() => ['Space', 'KeyV'].map((code) => {
+      const e = new KeyboardEvent('keydown', { code, key: code, bubbles: true, cancelable: true });
+      document.getElementById('canvas').dispatchEvent(e);
+      window.dispatchEvent(new KeyboardEvent('keyup', { code, key: code, bubbles: true }));
+      return `${code}:${e.defaultPrevented ? 'game' : 'browser'}`;
+    }).join(' '));
+    check(taken === 'Space:game KeyV:browser', `a key bound in the settings is the game's (${taken})`);
+    await context.close();
+  }
+
   // Storage that throws: the game plays on its defaults, and one console line says why.
   const failing = {
     'localStorage denied': () => Object.defineProperty(window, 'localStorage', {

@@ -214,6 +214,11 @@ int kit::binding(int gameKey) { return current.bindings[gameKey]; }
 
 bool kit::menuOpen() { return menu.open; }
 
+bool kit::keyIsRead(int usage) {
+    return usage > 0 && (menu.open || isBound(usage) || usage == kEscape || usage == kPause ||
+                         usage == kP || usage == kKeypadEnter);
+}
+
 bool kit::comfortKey(int code) {
     if (!live()) return false;
     if (menu.open) {

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "media/canvas.h"
-#include "media/pause_menu.h"
 #include "media/demo.h"
 #include "media/media.h"
+#include "media/pause_menu.h"
 
 namespace kit {
 
@@ -64,6 +64,10 @@ enum class PadButton : uint8_t { Up, Down, Left, Right, A, B, Back, Start, Other
 void comfortPadButton(PadButton button);
 void comfortFocusLost();
 bool menuOpen();
+// The backend, as a key goes down (by USB HID usage): whether the game or its pause menu reads
+// it (bound to a game key, a menu key, or any key while the menu is open), so that a page does
+// not also act on it (scroll, move the focus).
+bool keyIsRead(int usage);
 // The key (USB HID usage) bound to a game key (GameKey).
 int binding(int gameKey);
 // What is laid over the picture in the window now (menu, note or hint); null for nothing.

@@ -57,8 +57,9 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
         return EM_FALSE;
     const int key = kitKeyOf(e->code);
     if (key >= 0 && !(down && e->repeat)) push({Event::Key, down, key, keyUsageOf(e->code)});
-    // Keys the game reads must not also scroll the page; others keep their browser meaning.
-    return key > 0 && !browserOwns(e);
+    // Keys the game reads (the player's bindings included) must not also scroll the page;
+    // others keep their browser meaning.
+    return (key > 0 || kit::keyIsRead(keyUsageOf(e->code))) && !browserOwns(e);
 }
 
 EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void*) {
