@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct Case {
     const char* what;
     std::string text;
@@ -61,7 +63,7 @@ const std::vector<Case> kCases = {
     {"bytes that are not ASCII whitespace",
      "a\xC2\xA0= 1\xA0\n\x85"
      "b = 2\n"},
-    {"a NUL inside a line", std::string("a = 1\0tail\nb\0 = 2\n", 20)},
+    {"a NUL inside a line", "a = 1\0tail\nb\0 = 2\n"s},
     {"a line just fitting the buffer", "a = " + repeated('x', 194) + "\nb = 1\n"},
     {"a line of 199 bytes and its newline", "a = " + repeated('x', 195) + "\nb = 1\n"},
     {"a line one byte over", "a = " + repeated('x', 196) + "\nb = 1\n"},
