@@ -107,6 +107,8 @@ TEST_F(Menus, StageSelectDrawsItsLayoutWithTheCursor) {
 
 TEST_F(Menus, StageSelectKeys) {
     struct Case { int cursor; std::set<int> keys; int cursorAfter; int stageIndex; int screenAfter; };
+    // One case a row, as in the table above (clang-format would pack two to a row).
+    // clang-format off
     const Case cases[] = {
         {0, {KeyUp}, 3, -1, StageSelect},
         {3, {KeyDown}, 0, -1, StageSelect},
@@ -114,6 +116,7 @@ TEST_F(Menus, StageSelectKeys) {
         {2, {KeyEnter}, 2, 2, Play},
         {3, {KeyDown, KeyEnter}, 0, 0, Play},  // the stage below the drawn cursor, wrapped
     };
+    // clang-format on
     for (const Case& c : cases) {
         stageCursor = c.cursor;
         stageNumber = 0;
