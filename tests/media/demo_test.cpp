@@ -1,8 +1,9 @@
 // Demo files: which texts parse and to what, which are refused and on which line, and that
 // writing, appending and walking snapshots agree with parsing.
+#include "media/demo.h"
+
 #include <gtest/gtest.h>
 
-#include "media/demo.h"
 #include "media/media.h"
 
 namespace {
