@@ -5,6 +5,8 @@
 
 namespace {
 
+// Text art, kept by hand: one string per map row, wider than the column limit.
+// clang-format off
 // Ruler, columns 0 to 110:
 //   0         10        20        30        40        50        60        70        80        90        100       110
 
@@ -159,6 +161,7 @@ constexpr MapRows<40> kRows7 = {{
     "1..................1...................1",
     "1111111......1111111...................1",
 }};
+// clang-format on
 
 }  // namespace
 

@@ -16,8 +16,8 @@ enum Tile : int32_t {
 
 constexpr int kMapRows = 15;
 constexpr int kMapColumns = 120;
-constexpr int kMapCount = 8;    // stages 0..3, arena of stage s at s + 4
-constexpr int kTileSize = 32;   // pixels
+constexpr int kMapCount = 8;   // stages 0..3, arena of stage s at s + 4
+constexpr int kTileSize = 32;  // pixels
 
 struct StageMap {
     int32_t cells[kMapRows][kMapColumns];
@@ -42,9 +42,12 @@ consteval StageMap buildMap(const MapRows<Width>& art) {
         for (; row[c] != '\0'; ++c) {
             if (c >= Width) throw "map: row too long";
             char ch = row[c];
-            if (ch == '.') map.cells[r][c] = TileEmpty;
-            else if (ch >= '1' && ch <= '5') map.cells[r][c] = ch - '0';
-            else throw "map: unknown cell character";
+            if (ch == '.')
+                map.cells[r][c] = TileEmpty;
+            else if (ch >= '1' && ch <= '5')
+                map.cells[r][c] = ch - '0';
+            else
+                throw "map: unknown cell character";
         }
         if (c != Width) throw "map: row too short";
     }

@@ -6,9 +6,9 @@ constexpr int kMusicTrackCount = 8;
 constexpr int kMaxCommentLines = 7;
 
 struct MusicTrack {
-    const char* listText;                     // "No.01 ..." as listed
-    const char* path;                         // loaded by Enter, exactly as passed to the kit
-    int commentLines;                         // 2 to 7
+    const char* listText;  // "No.01 ..." as listed
+    const char* path;      // loaded by Enter, exactly as passed to the kit
+    int commentLines;      // 2 to 7
     const char* comment[kMaxCommentLines];
 };
 

@@ -16,9 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Demo again;
     if (!parseDemo(formatDemo(demo), again, error)) std::abort();
-    if (again.hasSeed != demo.hasSeed || again.seed != demo.seed || again.runs.size() != demo.runs.size())
+    if (again.hasSeed != demo.hasSeed || again.seed != demo.seed ||
+        again.runs.size() != demo.runs.size())
         std::abort();
     for (size_t i = 0; i < demo.runs.size(); ++i)
-        if (again.runs[i].keys != demo.runs[i].keys || again.runs[i].count != demo.runs[i].count) std::abort();
+        if (again.runs[i].keys != demo.runs[i].keys || again.runs[i].count != demo.runs[i].count)
+            std::abort();
     return 0;
 }

@@ -10,7 +10,7 @@ packages=(cmake g++ pkg-config make
   libmp3lame-dev libmpg123-dev libinih-dev xdg-user-dirs fonts-ipafont-gothic scdoc)
 if [ "${1:-}" = --test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick sox
-    clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev lintian python3)
+    clang libclang-rt-14-dev clang-format desktop-file-utils appstream dpkg-dev lintian python3)
 fi
 # dpkg-shlibdeps (dpkg-dev) finds the shared libraries the package must declare.
 if [ "${1:-}" = --package ]; then

@@ -124,7 +124,8 @@ std::string sameFileProblem(const Options& opts) {
 
 // --lang, else the settings file, else the locale (a headless run: Japanese).
 Language languageOf(const Options& opts, const Settings& settings) {
-    if (!opts.language.empty()) return opts.language == "en" ? Language::English : Language::Japanese;
+    if (!opts.language.empty())
+        return opts.language == "en" ? Language::English : Language::Japanese;
     if (settings.languageSet) return settings.language;
     if (opts.headless) return Language::Japanese;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -140,10 +141,16 @@ int main(int argc, char** argv) {
     installSignalHandlers();
     const Options opts = parseOptions(argc, argv);
     switch (opts.action) {
-        case Options::Help: std::fputs(kUsageText, stdout); return 0;
-        case Options::Version: std::printf("hanemari %s\n", HANEMARI_VERSION); return 0;
-        case Options::UsageError: return usageError(opts.error);
-        case Options::Run: break;
+        case Options::Help:
+            std::fputs(kUsageText, stdout);
+            return 0;
+        case Options::Version:
+            std::printf("hanemari %s\n", HANEMARI_VERSION);
+            return 0;
+        case Options::UsageError:
+            return usageError(opts.error);
+        case Options::Run:
+            break;
     }
 
     const std::string clash = sameFileProblem(opts);

@@ -67,12 +67,15 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--help", Kind::Flag},      {"-h", Kind::Flag},          {"--version", Kind::Flag},
-    {"--fullscreen", Kind::Flag}, {"--window", Kind::Flag},   {"--scale", Kind::Value},
-    {"--mute", Kind::Flag},      {"--datadir", Kind::Value},  {"--record", Kind::Value},
-    {"--replay", Kind::Value},   {"--seed", Kind::Value},     {"--headless", Kind::Flag},
-    {"--frames", Kind::Value},   {"--timedemo", Kind::Value}, {"--trace", Kind::Value},
-    {"--trace-draws", Kind::Flag}, {"--screenshot", Kind::Value}, {"--lang", Kind::Value},
+    {"--help", Kind::Flag},        {"-h", Kind::Flag},
+    {"--version", Kind::Flag},     {"--fullscreen", Kind::Flag},
+    {"--window", Kind::Flag},      {"--scale", Kind::Value},
+    {"--mute", Kind::Flag},        {"--datadir", Kind::Value},
+    {"--record", Kind::Value},     {"--replay", Kind::Value},
+    {"--seed", Kind::Value},       {"--headless", Kind::Flag},
+    {"--frames", Kind::Value},     {"--timedemo", Kind::Value},
+    {"--trace", Kind::Value},      {"--trace-draws", Kind::Flag},
+    {"--screenshot", Kind::Value}, {"--lang", Kind::Value},
     {"--settings", Kind::Value},
 };
 
@@ -159,8 +162,8 @@ Options parseOptions(int argc, const char* const* argv) {
         } else if (name == "--scale") {
             uint64_t n = 0;
             if (!parseDecimal(value, 1, kMaxScale, n))
-                return usageError("--scale: " + quoted(value) + " is not a whole number from 1 to " +
-                                  std::to_string(kMaxScale));
+                return usageError("--scale: " + quoted(value) +
+                                  " is not a whole number from 1 to " + std::to_string(kMaxScale));
             o.scale = static_cast<int>(n);
         } else if (name == "--seed") {
             if (!parseDecimal(value, 0, UINT64_MAX, o.seed))
@@ -170,7 +173,8 @@ Options parseOptions(int argc, const char* const* argv) {
         } else if (name == "--frames") {
             uint64_t n = 0;
             if (!parseDecimal(value, 1, kMaxFrameNumber, n))
-                return usageError("--frames: " + quoted(value) + " is not a whole number from 1 to " +
+                return usageError("--frames: " + quoted(value) +
+                                  " is not a whole number from 1 to " +
                                   std::to_string(kMaxFrameNumber));
             o.maxFrames = static_cast<int64_t>(n);
         } else if (name == "--screenshot") {
@@ -182,7 +186,8 @@ Options parseOptions(int argc, const char* const* argv) {
                 return usageError("--screenshot: " + quoted(value.substr(0, colon)) +
                                   " is not a frame number from 0 to " +
                                   std::to_string(kMaxFrameNumber));
-            o.screenshots.push_back({static_cast<int64_t>(n), std::string(value.substr(colon + 1))});
+            o.screenshots.push_back(
+                {static_cast<int64_t>(n), std::string(value.substr(colon + 1))});
         } else {
             // The options naming a file or folder.
             if (value.empty()) return usageError("option " + quoted(name) + " needs a file name");
@@ -204,8 +209,7 @@ Options parseOptions(int argc, const char* const* argv) {
             }
         }
     }
-    if (o.traceDraws && o.tracePath.empty())
-        return usageError("--trace-draws needs --trace FILE");
+    if (o.traceDraws && o.tracePath.empty()) return usageError("--trace-draws needs --trace FILE");
     if (o.headless && o.maxFrames < 0 && o.replayPath.empty())
         return usageError(
             "--headless needs --frames N or --replay FILE: with no window to close "

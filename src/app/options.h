@@ -17,12 +17,12 @@ struct Options {
     Action action = Run;
     std::string error;  // UsageError: one line naming the problem, without the program name
 
-    bool fullscreen = false;  // --fullscreen / --window, the last one wins
+    bool fullscreen = false;       // --fullscreen / --window, the last one wins
     bool windowModeGiven = false;  // either was given: the settings file's choice is overridden
-    int scale = 0;            // --scale N; 0 = the largest whole scale that fits the desktop
+    int scale = 0;                 // --scale N; 0 = the largest whole scale that fits the desktop
     bool mute = false;
     bool headless = false;
-    std::string dataDir;  // --datadir; empty = search
+    std::string dataDir;       // --datadir; empty = search
     std::string language;      // --lang: "ja", "en", or empty (settings file, then locale)
     std::string settingsPath;  // --settings; empty = the default place (none when headless)
 

@@ -25,8 +25,14 @@ struct LineWriter {
         s.append(buf, r.ptr);
     }
     void flag(bool v) { s += v ? "true" : "false"; }
-    void field(const char* name, int64_t v) { key(name); num(v); }
-    void boolField(const char* name, bool v) { key(name); flag(v); }
+    void field(const char* name, int64_t v) {
+        key(name);
+        num(v);
+    }
+    void boolField(const char* name, bool v) {
+        key(name);
+        flag(v);
+    }
 };
 
 // The key counters in trace order: Enter, Z, C, Up, Left, Right, Down.

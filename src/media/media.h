@@ -96,10 +96,10 @@ struct MediaOptions {
     bool fullscreen = false;  // start in borderless fullscreen
     bool seedGiven = false;   // seed randomUpTo with `seed` instead of the clock
     uint64_t seed = 0;
-    const Demo* replay = nullptr;  // keyboard snapshots come from this demo
-    OutputFile* record = nullptr;  // every snapshot read is written here as a demo
-    bool traceEvents = false;      // collect kit calls as trace events
-    bool traceDraws = false;       // ... including the drawing calls
+    const Demo* replay = nullptr;            // keyboard snapshots come from this demo
+    OutputFile* record = nullptr;            // every snapshot read is written here as a demo
+    bool traceEvents = false;                // collect kit calls as trace events
+    bool traceDraws = false;                 // ... including the drawing calls
     Language language = Language::Japanese;  // of the game's texts, the menu and the hint
     // The player's settings (volumes, bindings, pausing); the window fields above already
     // hold the scale and fullscreen to start with.

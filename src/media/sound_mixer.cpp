@@ -85,8 +85,7 @@ void rewindVoice(Voice& v) {
 
 void mixVoice(Voice& v, int32_t* out, size_t frames) {
     int16_t block[kMixBlockFrames * kMixChannels];
-    const int32_t gain =
-        (v.sound->music ? musicGain : effectsGain).load(std::memory_order_relaxed);
+    const int32_t gain = (v.sound->music ? musicGain : effectsGain).load(std::memory_order_relaxed);
     if (v.rewind) rewindVoice(v);
     bool justRewound = false;
     size_t done = 0;

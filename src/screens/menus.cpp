@@ -14,8 +14,8 @@ struct PlacedText {
 };
 // Each screen's texts in Japanese and in English, in the same places.
 struct MenuTexts {
-    const char* gameTitle;        // 64 pixels high at (220, 40)
-    PlacedText title[4];          // 20 pixels high over the title image
+    const char* gameTitle;  // 64 pixels high at (220, 40)
+    PlacedText title[4];    // 20 pixels high over the title image
     PlacedText stageSelect[2];
     const char* stageEntries[4];  // at (280, 240 + 20 * i)
 };
@@ -52,8 +52,8 @@ void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), kNoEdge
 void prepareMenuTexts() {
     // The title's texts in the language it opens in at once, everything else in spare time.
     const Language first = textLanguage();
-    for (Language language : {first, first == Language::English ? Language::Japanese
-                                                                 : Language::English}) {
+    for (Language language :
+         {first, first == Language::English ? Language::Japanese : Language::English}) {
         const MenuTexts& m = texts(language);
         auto prepare = language == first ? prepareText : prepareTextLater;
         prepare(64, m.gameTitle, textColour());

@@ -20,9 +20,7 @@ constexpr const char* kCursorMark = "■";
 const MusicTrack* tracks(Language language) {
     return language == Language::English ? kMusicTracksEnglish : kMusicTracks;
 }
-const char* help(Language language) {
-    return language == Language::English ? kHelpEnglish : kHelp;
-}
+const char* help(Language language) { return language == Language::English ? kHelpEnglish : kHelp; }
 
 uint32_t textColour() { return makeColor(0, 0, 0); }
 void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), 0); }
@@ -31,9 +29,10 @@ void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), 0); }
 
 void prepareMusicRoomTexts() {
     const Language first = textLanguage();
-    for (const char* s : {kHeading, help(first), kCursorMark}) prepareTextLater(20, s, textColour());
-    for (Language language : {first, first == Language::English ? Language::Japanese
-                                                                 : Language::English}) {
+    for (const char* s : {kHeading, help(first), kCursorMark})
+        prepareTextLater(20, s, textColour());
+    for (Language language :
+         {first, first == Language::English ? Language::Japanese : Language::English}) {
         if (language != first) prepareTextLater(20, help(language), textColour());
         for (int n = 0; n < kMusicTrackCount; ++n) {
             const MusicTrack& track = tracks(language)[n];

@@ -1,11 +1,12 @@
 // The outer and frame loops over the fake kit: start-up order, title music, held keys across
 // screens, closing and failures.
+#include "app/game_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <sstream>
 
-#include "app/game_loop.h"
 #include "fake_kit.h"
 #include "media/media.h"
 #include "play/game_state.h"

@@ -1,9 +1,9 @@
 // The command line: what each option sets, and each usage error with the problem it names.
+#include "app/options.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "app/options.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ struct GoodCase {
 
 TEST(OptionsParse, EachOptionSetsItsField) {
     const GoodCase cases[] = {
-        {{}, [](const Options& o) {
+        {{},
+         [](const Options& o) {
              return !o.headless && !o.mute && !o.fullscreen && o.scale == 0 && !o.seedGiven &&
                     o.maxFrames == -1 && o.replayPath.empty() && o.tracePath.empty() &&
                     o.screenshots.empty();

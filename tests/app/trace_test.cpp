@@ -1,7 +1,8 @@
 // Trace lines from a small game-state fixture: the exact key order and value forms, which
 // enemy block is listed, and the per-pass bookkeeping of endOfPass.
-#include <gtest/gtest.h>
+#include "app/trace.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include "app/game_loop.h"
 #include "app/instrument.h"
 #include "app/options.h"
-#include "app/trace.h"
 #include "fake_kit.h"
 #include "media/media.h"
 #include "media/output_file.h"
@@ -120,7 +120,8 @@ TEST_F(Trace, EndOfPassNumbersLinesTakesScreenshotsAndStops) {
     std::vector<std::string> frames;
     for (std::string line; std::getline(in, line);) frames.push_back(line.substr(0, 11));
     unlink(path.c_str());
-    EXPECT_EQ(frames, (std::vector<std::string>{"{\"frame\":0,", "{\"frame\":1,", "{\"frame\":2,"}));
+    EXPECT_EQ(frames,
+              (std::vector<std::string>{"{\"frame\":0,", "{\"frame\":1,", "{\"frame\":2,"}));
 
     // The fake kit writes no screenshot, so frame 1's fails; frame 9 never came.
     const std::vector<std::string> failures = screenshotFailures();

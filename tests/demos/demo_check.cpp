@@ -57,13 +57,18 @@ std::vector<std::pair<std::string, std::string>> members(const std::string& line
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
-        else if (c == '{' || c == '[') ++depth;
-        else if (c == '}' || c == ']') --depth;
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[')
+            ++depth;
+        else if (c == '}' || c == ']')
+            --depth;
         if ((c == ',' && depth == 1) || (c == '}' && depth == 0)) {
             const std::string m = line.substr(start, i - start);
             const size_t colon = m.find("\":");
@@ -85,7 +90,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The game runs in a folder of its own, so every path is made absolute first.
-    const std::string game = fs::absolute(argv[1]).string(), dataDir = fs::absolute(argv[2]).string(),
+    const std::string game = fs::absolute(argv[1]).string(),
+                      dataDir = fs::absolute(argv[2]).string(),
                       demo = fs::absolute(argv[3]).string(), expectedPath = argv[4];
     const bool update = argc == 6;
 
@@ -132,14 +138,15 @@ int main(int argc, char** argv) {
                          k < a.size() ? clip(a[k].second).c_str() : "(missing)");
             break;
         }
-        std::fprintf(stderr, "  (a deliberate change? store the new traces with the target "
-                             "update-demo-traces)\n");
+        std::fprintf(stderr,
+                     "  (a deliberate change? store the new traces with the target "
+                     "update-demo-traces)\n");
         return 1;
     }
     if (expected.size() != actual.size()) {
-        std::fprintf(stderr, "%s: out of sync at frame %zu: expected %zu frames, the run gave %zu\n",
-                     demo.c_str(), std::min(expected.size(), actual.size()), expected.size(),
-                     actual.size());
+        std::fprintf(
+            stderr, "%s: out of sync at frame %zu: expected %zu frames, the run gave %zu\n",
+            demo.c_str(), std::min(expected.size(), actual.size()), expected.size(), actual.size());
         return 1;
     }
     std::printf("%s: %zu frames in sync\n", demo.c_str(), actual.size());

@@ -64,8 +64,10 @@ static void step(Sim& s, uint8_t bits) {
     updateKeyHeld(snap);
     s.ended = playFrame();
     int v = randomUpTo(10);
-    if (v == kSentinel) ++s.ridx;
-    else randomUpTo(10);
+    if (v == kSentinel)
+        ++s.ridx;
+    else
+        randomUpTo(10);
     s.snaps.push_back(bits);
     save(s);
 }
@@ -131,23 +133,33 @@ int main(int argc, char** argv) {
             if (goal == "door" || !s.g.bossMode) {
                 return s.g.playerX + (s.g.doorFade ? 100000 : 0) + (s.g.bossMode ? 200000 : 0);
             }
-            if (goal == "win") return 1000000 - 100000L * s.g.bossHP - std::abs(s.g.playerX - s.g.bossX) + (s.g.gameCleared ? 10000000 : 0);
+            if (goal == "win")
+                return 1000000 - 100000L * s.g.bossHP - std::abs(s.g.playerX - s.g.bossX) +
+                       (s.g.gameCleared ? 10000000 : 0);
             return 0;  // not reached: door and win only
         };
-        std::stable_sort(next.begin(), next.end(), [&](const Sim& a, const Sim& b) { return score(a) > score(b); });
+        std::stable_sort(next.begin(), next.end(),
+                         [&](const Sim& a, const Sim& b) { return score(a) > score(b); });
         std::vector<Sim> kept;
         std::set<std::tuple<int, int, int, int, int, int, int>> seen;
         for (Sim& s : next) {
             const int q = getenv("COARSE") ? atoi(getenv("COARSE")) : 1;
-            auto key = std::make_tuple(s.g.playerX / q, s.g.playerY / q, q > 1 ? 0 : s.g.playerVX, q > 1 ? 0 : s.g.playerVY, int(s.g.airborne), s.g.bossHP, s.g.bossX / q);
+            auto key = std::make_tuple(s.g.playerX / q, s.g.playerY / q, q > 1 ? 0 : s.g.playerVX,
+                                       q > 1 ? 0 : s.g.playerVY, int(s.g.airborne), s.g.bossHP,
+                                       s.g.bossX / q);
             if (!seen.insert(key).second) continue;
             kept.push_back(std::move(s));
             if (kept.size() >= beam) break;
         }
-        if (kept.empty()) { fprintf(stderr, "beam died at depth %d\n", depth); return 1; }
+        if (kept.empty()) {
+            fprintf(stderr, "beam died at depth %d\n", depth);
+            return 1;
+        }
         cur = std::move(kept);
         const Sim& best = cur[0];
-        fprintf(stderr, "depth %d x=%d y=%d door=%d boss=%d hp=%d dead=%d clear=%d\n", depth, best.g.playerX, best.g.playerY, best.g.doorFade, best.g.bossMode, best.g.bossHP, best.g.playerDead, best.g.gameCleared);
+        fprintf(stderr, "depth %d x=%d y=%d door=%d boss=%d hp=%d dead=%d clear=%d\n", depth,
+                best.g.playerX, best.g.playerY, best.g.doorFade, best.g.bossMode, best.g.bossHP,
+                best.g.playerDead, best.g.gameCleared);
         bool done = (goal == "door" && best.g.bossMode) || (goal == "win" && best.g.gameCleared);
         if (done) {
             Demo d;

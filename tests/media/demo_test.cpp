@@ -1,8 +1,9 @@
 // Demo files: which texts parse and to what, which are refused and on which line, and that
 // writing, appending and walking snapshots agree with parsing.
+#include "media/demo.h"
+
 #include <gtest/gtest.h>
 
-#include "media/demo.h"
 #include "media/media.h"
 
 namespace {
@@ -25,6 +26,8 @@ bool sameRuns(const std::vector<DemoRun>& a, const std::vector<DemoRun>& b) {
 }
 
 TEST(DemoParse, AcceptsValidFiles) {
+    // Kept as written: clang-format would give every field of a case a line of its own.
+    // clang-format off
     const GoodCase cases[] = {
         {"header only", "hanemari-demo 1\n", false, 0, {}},
         {"header without newline", "hanemari-demo 1", false, 0, {}},
@@ -50,6 +53,7 @@ TEST(DemoParse, AcceptsValidFiles) {
         {"runs merge only up to the largest count", "hanemari-demo 1\n999999999 c\n2 c\n", false,
          0, {{kC, 999999999}, {kC, 2}}},
     };
+    // clang-format on
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.name);
         Demo demo;

@@ -23,8 +23,8 @@ std::vector<int16_t> synthesize(const std::vector<Segment>& segments, int channe
     return out;
 }
 
-bool writeMp3(const std::string& path, const std::vector<Segment>& segments, int channels,
-              int rate, int quality) {
+bool writeMp3(const std::string& path, const std::vector<Segment>& segments, int channels, int rate,
+              int quality) {
     std::vector<int16_t> pcm = synthesize(segments, channels, rate);
     int frames = int(pcm.size()) / channels;
     lame_t lame = lame_init();
@@ -40,9 +40,10 @@ bool writeMp3(const std::string& path, const std::vector<Segment>& segments, int
     std::vector<unsigned char> mp3(size_t(frames) * 5 / 4 + 7200 + 16384);
     int n = 0;
     if (ok) {
-        n = channels == 2
-                ? lame_encode_buffer_interleaved(lame, pcm.data(), frames, mp3.data(), int(mp3.size()))
-                : lame_encode_buffer(lame, pcm.data(), pcm.data(), frames, mp3.data(), int(mp3.size()));
+        n = channels == 2 ? lame_encode_buffer_interleaved(lame, pcm.data(), frames, mp3.data(),
+                                                           int(mp3.size()))
+                          : lame_encode_buffer(lame, pcm.data(), pcm.data(), frames, mp3.data(),
+                                               int(mp3.size()));
         ok = n >= 0;
     }
     if (ok) {
@@ -61,16 +62,18 @@ bool writeMp3(const std::string& path, const std::vector<Segment>& segments, int
     return ok && writeBytes(path, std::string(reinterpret_cast<char*>(mp3.data()), size_t(n)));
 }
 
-bool writeWav(const std::string& path, const std::vector<Segment>& segments, int channels, int rate) {
+bool writeWav(const std::string& path, const std::vector<Segment>& segments, int channels,
+              int rate) {
     std::vector<int16_t> pcm = synthesize(segments, channels, rate);
     auto u32 = [](uint32_t v) {
         return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
     };
     auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
     uint32_t dataBytes = uint32_t(pcm.size() * 2);
-    std::string w = "RIFF" + u32(36 + dataBytes) + "WAVEfmt " + u32(16) + u16(1) + u16(uint16_t(channels)) +
-                    u32(uint32_t(rate)) + u32(uint32_t(rate * channels * 2)) +
-                    u16(uint16_t(channels * 2)) + u16(16) + "data" + u32(dataBytes);
+    std::string w = "RIFF" + u32(36 + dataBytes) + "WAVEfmt " + u32(16) + u16(1) +
+                    u16(uint16_t(channels)) + u32(uint32_t(rate)) +
+                    u32(uint32_t(rate * channels * 2)) + u16(uint16_t(channels * 2)) + u16(16) +
+                    "data" + u32(dataBytes);
     w.append(reinterpret_cast<const char*>(pcm.data()), dataBytes);
     return writeBytes(path, w);
 }
@@ -89,7 +92,8 @@ std::string readBytes(const std::string& path) {
 }
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hanemari-sound-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "hanemari-sound-XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) path = made;
 }
 

@@ -17,7 +17,11 @@ std::vector<std::string> between(const std::vector<std::string>& log, const std:
 }
 
 TEST_F(PlayFrame, EndCheckStopsTheMusicAndReturnsToTheTitleDrawingNothing) {
-    struct Case { bool dead, cleared; const char* track; const char* stem; };
+    struct Case {
+        bool dead, cleared;
+        const char* track;
+        const char* stem;
+    };
     const Case cases[] = {
         {true, false, "./BGM/music01.mp3", "music01"},
         {false, true, "./BGM/music05.mp3", "music05"},
@@ -118,7 +122,12 @@ TEST_F(PlayFrame, FadesLastFrameSwitchesToTheArenaAndThePlayerMovesAtOnce) {
 }
 
 TEST_F(PlayFrame, BossEndingTheFrameSkipsArenaFireballsAndPlayer) {
-    struct Case { const char* what; bool airborne; int y, vy, hp; bool dead, cleared; };
+    struct Case {
+        const char* what;
+        bool airborne;
+        int y, vy, hp;
+        bool dead, cleared;
+    };
     const Case cases[] = {
         // The boss rises to y 281 in its step; the player stands beside it on the ground.
         {"touch on the ground", false, 300, 0, 3, true, false},
@@ -178,10 +187,14 @@ TEST_F(PlayFrame, ResultScreensInOrder) {
     fake::clearLog();
     runGameOver();
     EXPECT_TRUE(game.playerDead);
-    const std::vector<std::string> over = {
-        "playSound 自機やられ音 1 1", "stopSound music05", "setTextSize 64",
-        "drawImage 0 0 title 0",     "drawText 200 200 GameOver ff0000 0", "presentFrame",
-        "playSound music07 1 1",     "waitAnyKey 0"};
+    const std::vector<std::string> over = {"playSound 自機やられ音 1 1",
+                                           "stopSound music05",
+                                           "setTextSize 64",
+                                           "drawImage 0 0 title 0",
+                                           "drawText 200 200 GameOver ff0000 0",
+                                           "presentFrame",
+                                           "playSound music07 1 1",
+                                           "waitAnyKey 0"};
     EXPECT_EQ(fake::log(), over);
 
     game = GameState{};
@@ -190,10 +203,14 @@ TEST_F(PlayFrame, ResultScreensInOrder) {
     EXPECT_TRUE(game.gameCleared);
     EXPECT_FALSE(game.bossAlive);
     EXPECT_FALSE(game.playerDead);
-    const std::vector<std::string> clear = {
-        "playSound ボス撃破音 1 1", "stopSound music05", "setTextSize 64",
-        "drawImage 0 0 title 0",    "drawText 200 200 GameClear 00ff00 0", "presentFrame",
-        "playSound music06 1 1",    "waitAnyKey 0"};
+    const std::vector<std::string> clear = {"playSound ボス撃破音 1 1",
+                                            "stopSound music05",
+                                            "setTextSize 64",
+                                            "drawImage 0 0 title 0",
+                                            "drawText 200 200 GameClear 00ff00 0",
+                                            "presentFrame",
+                                            "playSound music06 1 1",
+                                            "waitAnyKey 0"};
     EXPECT_EQ(fake::log(), clear);
 }
 
@@ -212,18 +229,27 @@ TEST(WholeGame, APitEndsTheGameAndAKeyReturnsToAResetTitle) {
     // still scripted, the release and the fresh press.
     const std::string wait = "waitAnyKey " + std::to_string(80 - 45 + 2);
 
-    const std::vector<std::string> result = {
-        "playSound 自機やられ音 1 1", "stopSound music02", "setTextSize 64",
-        "drawImage 0 0 title 0",     "drawText 200 200 GameOver ff0000 0", "presentFrame",
-        "playSound music07 1 1",     wait};
+    const std::vector<std::string> result = {"playSound 自機やられ音 1 1",
+                                             "stopSound music02",
+                                             "setTextSize 64",
+                                             "drawImage 0 0 title 0",
+                                             "drawText 200 200 GameOver ff0000 0",
+                                             "presentFrame",
+                                             "playSound music07 1 1",
+                                             wait};
     EXPECT_EQ(between(log, "playSound 自機やられ音 1 1", wait), result);
 
     // The frame after: no drawing, the stage track stopped and released, a new game.
-    const std::vector<std::string> back = {
-        wait,                "presentFrame",          "clearFrame",
-        "stopSound music02", "deleteSound music02 0", "setTextSize 20",
-        "playSound music00 3 1", "presentFrame",      "clearFrame",
-        "drawImage 0 0 title 0"};
+    const std::vector<std::string> back = {wait,
+                                           "presentFrame",
+                                           "clearFrame",
+                                           "stopSound music02",
+                                           "deleteSound music02 0",
+                                           "setTextSize 20",
+                                           "playSound music00 3 1",
+                                           "presentFrame",
+                                           "clearFrame",
+                                           "drawImage 0 0 title 0"};
     EXPECT_EQ(between(log, wait, "drawImage 0 0 title 0"), back);
 
     // Stage 2 again: its track is loaded anew and the player starts where it did.

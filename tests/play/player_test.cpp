@@ -7,7 +7,9 @@ namespace {
 
 using PlayerMove = StageFixture;
 
-struct Pos { int x, y, vx, vy; };
+struct Pos {
+    int x, y, vx, vy;
+};
 
 Pos now() { return {game.playerX, game.playerY, game.playerVX, game.playerVY}; }
 
@@ -40,7 +42,10 @@ TEST_F(PlayerMove, FallFromTheStartOfStage1LandsInTwoFrames) {
 }
 
 TEST_F(PlayerMove, StagesTwoAndThreeStartStandingFourStartsFalling) {
-    struct Case { int map, yAfterFirstFrame; bool airborne; };
+    struct Case {
+        int map, yAfterFirstFrame;
+        bool airborne;
+    };
     const Case cases[] = {{1, 288, false}, {2, 288, false}, {3, 289, true}};
     for (const Case& c : cases) {
         place(c.map, 128, 288);
@@ -155,11 +160,14 @@ TEST_F(PlayerMove, HorizontalKeys) {
 
 TEST_F(PlayerMove, WallsStopTheWalk) {
     // Stage 1, on the floor: walls of TileFloor in column 0 and column 8 (x 256..287).
-    struct Case { std::set<int> keys; int x0, stopX; };
+    struct Case {
+        std::set<int> keys;
+        int x0, stopX;
+    };
     const Case cases[] = {
-        {{KeyRight}, 200, 222},        // the step to 224 would probe column 8
+        {{KeyRight}, 200, 222},  // the step to 224 would probe column 8
         {{KeyRight, KeyZ}, 200, 220},
-        {{KeyLeft}, 100, 32},          // touching the wall
+        {{KeyLeft}, 100, 32},  // touching the wall
         {{KeyLeft, KeyZ}, 100, 32},
     };
     for (const Case& c : cases) {
@@ -191,7 +199,10 @@ TEST_F(PlayerMove, SidewaysProbeReadsOnlyTheTopRowAtTheNewPosition) {
 }
 
 TEST_F(PlayerMove, DoorAndMarkerLetAMoveThrough) {
-    struct Case { const char* what; int map, x0, y0, vx, x; };
+    struct Case {
+        const char* what;
+        int map, x0, y0, vx, x;
+    };
     const Case cases[] = {
         // Stage 3, row 10: blocks in columns 83 and 84, a marker in column 85.
         {"block beside a marker", 2, 2720, 330, -2, 2718},
@@ -212,7 +223,11 @@ TEST_F(PlayerMove, DoorAndMarkerLetAMoveThrough) {
 }
 
 TEST_F(PlayerMove, PlayerStaysInsideTheWorld) {
-    struct Case { const char* what; int map, worldWidth, x0, y0, key; int x; };
+    struct Case {
+        const char* what;
+        int map, worldWidth, x0, y0, key;
+        int x;
+    };
     const Case cases[] = {
         // Right end of stage 1: the probe at column 120 reads open space.
         {"stage, right end", 0, 3840, 3806, 416, KeyRight, 3808},
@@ -230,7 +245,12 @@ TEST_F(PlayerMove, PlayerStaysInsideTheWorld) {
 }
 
 TEST_F(PlayerMove, HeadBumpsAndLandingRows) {
-    struct Case { const char* what; int map; Pos start; int y, vy; };
+    struct Case {
+        const char* what;
+        int map;
+        Pos start;
+        int y, vy;
+    };
     const Case cases[] = {
         // Stage 3, near the door: TileFloor in row 11, column 114.
         {"floor, rising: down to the next row", 2, {3648, 377, 0, -19}, 386, 2},
@@ -270,7 +290,12 @@ TEST_F(PlayerMove, JumpPassesThroughBlocksAndLandsOnThem) {
 TEST_F(PlayerMove, IceSlides) {
     // Stage 3's floor is ice from column 1 to 39; TileFloor at row 13, column 0 and ice at
     // row 13 from column 19 are the walls.
-    struct Case { const char* what; int facing; std::set<int> keys; int frames, x, vx; };
+    struct Case {
+        const char* what;
+        int facing;
+        std::set<int> keys;
+        int frames, x, vx;
+    };
     const Case cases[] = {
         {"no key, facing right", 0, {}, 10, 230, 3},
         {"no key, facing left", 1, {}, 10, 170, -3},
@@ -303,10 +328,13 @@ TEST_F(PlayerMove, LandingOnIceKeepsTheAirSpeedForOneFrame) {
 
 TEST_F(PlayerMove, DoorOpensOnAFreshUpPressInFrontOfIt) {
     // Stage 1's door: row 13, column 117. Standing at y 416, speed 0.
-    struct Case { int x, up; bool opens; };
+    struct Case {
+        int x, up;
+        bool opens;
+    };
     const Case cases[] = {
-        {3711, 1, false}, {3712, 1, true}, {3744, 1, true}, {3775, 1, true}, {3776, 1, false},
-        {3744, 2, false},  // Up held while walking onto the door
+        {3711, 1, false}, {3712, 1, true},  {3744, 1, true}, {3775, 1, true},
+        {3776, 1, false}, {3744, 2, false},  // Up held while walking onto the door
         {3744, 0, false},
     };
     for (const Case& c : cases) {
@@ -330,7 +358,9 @@ TEST_F(PlayerMove, DoorOpensOnAFreshUpPressInFrontOfIt) {
 
 TEST_F(PlayerMove, EveryStagesDoorOpens) {
     // Standing in front of the door (the row above the door's floor) with Up pressed.
-    struct Case { int map, x, y; };
+    struct Case {
+        int map, x, y;
+    };
     const Case cases[] = {{0, 3744, 416}, {1, 3744, 320}, {2, 3712, 416}, {3, 3712, 416}};
     for (const Case& c : cases) {
         place(c.map, c.x, c.y);
@@ -342,9 +372,11 @@ TEST_F(PlayerMove, EveryStagesDoorOpens) {
 }
 
 TEST_F(PlayerMove, CameraKeepsThePlayerAtTheCentreWithinTheWorld) {
-    struct Case { int worldWidth, x, cameraX; };
+    struct Case {
+        int worldWidth, x, cameraX;
+    };
     const Case cases[] = {
-        {3840, 100, 0}, {3840, 319, 0}, {3840, 320, 0}, {3840, 321, 1},
+        {3840, 100, 0},    {3840, 319, 0},     {3840, 320, 0},     {3840, 321, 1},
         {3840, 1000, 680}, {3840, 3520, 3200}, {3840, 3700, 3200}, {640, 608, 0},
     };
     for (const Case& c : cases) {
@@ -356,7 +388,10 @@ TEST_F(PlayerMove, CameraKeepsThePlayerAtTheCentreWithinTheWorld) {
 }
 
 TEST_F(PlayerMove, DrawnWithTheCameraAndFacingImage) {
-    struct Case { int x, cameraX, facing; std::string line; };
+    struct Case {
+        int x, cameraX, facing;
+        std::string line;
+    };
     const Case cases[] = {
         {1002, 680, 0, "drawImage 322 416 charactor 1"},
         {998, 680, 1, "drawImage 318 416 charactor2 1"},

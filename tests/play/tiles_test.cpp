@@ -10,18 +10,20 @@ namespace {
 using StageMapDraw = StageFixture;
 
 TEST(TileLookup, OutsideTheGridIsEmpty) {
-    struct Case { int map, row, col, code; };
+    struct Case {
+        int map, row, col, code;
+    };
     const Case cases[] = {
-        {0, 14, 0, TileFloor},     // bottom-left corner, inside
+        {0, 14, 0, TileFloor},  // bottom-left corner, inside
         {0, 13, 117, TileDoor},
-        {2, 14, 119, TileIce},     // last column, inside
-        {0, -1, 0, TileEmpty},     // above the map, over a wall column
-        {0, 15, 0, TileEmpty},     // below the bottom row
-        {0, 14, 120, TileEmpty},   // one past the last column
+        {2, 14, 119, TileIce},    // last column, inside
+        {0, -1, 0, TileEmpty},    // above the map, over a wall column
+        {0, 15, 0, TileEmpty},    // below the bottom row
+        {0, 14, 120, TileEmpty},  // one past the last column
         {0, 14, -1, TileEmpty},
-        {4, 0, 39, TileFloor},     // the arena's far wall, outside its world but in the map
+        {4, 0, 39, TileFloor},  // the arena's far wall, outside its world but in the map
         {4, 0, 40, TileEmpty},
-        {-1, 14, 0, TileEmpty},    // no such map
+        {-1, 14, 0, TileEmpty},  // no such map
         {8, 14, 0, TileEmpty},
     };
     for (const Case& c : cases)
@@ -29,7 +31,9 @@ TEST(TileLookup, OutsideTheGridIsEmpty) {
 }
 
 TEST(TileLookup, EachStageHasOneDoorWhereItsMapSaysAndArenasHaveNone) {
-    struct Door { int row, col; };
+    struct Door {
+        int row, col;
+    };
     const Door doors[4] = {{13, 117}, {10, 117}, {13, 116}, {13, 116}};
     for (int map = 0; map < kMapCount; ++map) {
         std::vector<std::pair<int, int>> found;
@@ -46,12 +50,16 @@ TEST(TileLookup, EachStageHasOneDoorWhereItsMapSaysAndArenasHaveNone) {
 }
 
 TEST_F(StageMapDraw, VisibleColumnsFollowTheCamera) {
-    struct Case { int cameraX; int firstX; int columns; };
+    struct Case {
+        int cameraX;
+        int firstX;
+        int columns;
+    };
     const Case cases[] = {
-        {0, 0, 21},      // column 20 lands at x 640, off the screen
-        {16, -16, 21},   // half of column 0 cut off; column 20 fills x 624..639
-        {680, -8, 21},   // first column 21
-        {3200, 0, 20},   // columns 100..119; nothing past the map's end
+        {0, 0, 21},     // column 20 lands at x 640, off the screen
+        {16, -16, 21},  // half of column 0 cut off; column 20 fills x 624..639
+        {680, -8, 21},  // first column 21
+        {3200, 0, 20},  // columns 100..119; nothing past the map's end
     };
     for (const Case& c : cases) {
         fake::clearLog();
@@ -81,14 +89,17 @@ TEST_F(StageMapDraw, ColumnsLeftToRightRowsTopToBottom) {
 
 TEST_F(StageMapDraw, EachCodeDrawsItsImage) {
     // Cells chosen on the real maps; the camera puts the cell's column first on the screen.
-    struct Case { int map, row, col; std::vector<std::string> images; };
+    struct Case {
+        int map, row, col;
+        std::vector<std::string> images;
+    };
     const Case cases[] = {
-        {0, 0, 1, {"back"}},                // TileEmpty
-        {0, 14, 1, {"floor1"}},             // TileFloor
-        {0, 9, 32, {"back", "floor2"}},     // TileBlock: back, then the block over it
-        {0, 13, 117, {"husuma"}},           // TileDoor
-        {2, 14, 1, {"icefloor"}},           // TileIce
-        {1, 10, 94, {"back"}},              // TileMarker looks exactly like open space
+        {0, 0, 1, {"back"}},             // TileEmpty
+        {0, 14, 1, {"floor1"}},          // TileFloor
+        {0, 9, 32, {"back", "floor2"}},  // TileBlock: back, then the block over it
+        {0, 13, 117, {"husuma"}},        // TileDoor
+        {2, 14, 1, {"icefloor"}},        // TileIce
+        {1, 10, 94, {"back"}},           // TileMarker looks exactly like open space
     };
     for (const Case& c : cases) {
         fake::clearLog();
@@ -106,8 +117,8 @@ TEST_F(StageMapDraw, ArenaDrawsColumnsZeroToTwentyWithoutScrolling) {
     const auto d = draws();
     ASSERT_EQ(d.size(), 21u * 15u);
     EXPECT_EQ(d.front(), (Draw{0, 0, "floor1", 1}));
-    EXPECT_EQ(d[19 * 15], (Draw{608, 0, "floor1", 1}));   // the arena's right wall
-    EXPECT_EQ(d[20 * 15], (Draw{640, 0, "back", 1}));     // column 20, just off the screen
+    EXPECT_EQ(d[19 * 15], (Draw{608, 0, "floor1", 1}));  // the arena's right wall
+    EXPECT_EQ(d[20 * 15], (Draw{640, 0, "back", 1}));    // column 20, just off the screen
     EXPECT_EQ(d.back(), (Draw{640, 448, "back", 1}));
     fake::clearLog();
     drawArena(6);

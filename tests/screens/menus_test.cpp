@@ -60,15 +60,21 @@ TEST_F(Menus, TitleScreenDrawsItsLayout) {
 }
 
 TEST_F(Menus, TitleCursorKeys) {
-    struct Case { int cursor; std::set<int> keys; int cursorAfter; int screenAfter; int sounds; };
+    struct Case {
+        int cursor;
+        std::set<int> keys;
+        int cursorAfter;
+        int screenAfter;
+        int sounds;
+    };
     const Case cases[] = {
         {0, {KeyUp}, 1, ModeSelect, 1},
         {1, {KeyDown}, 0, ModeSelect, 1},
         {0, {KeyDown}, 1, ModeSelect, 1},
-        {0, {KeyUp, KeyDown}, 0, ModeSelect, 2},     // both: back where it was, two sounds
+        {0, {KeyUp, KeyDown}, 0, ModeSelect, 2},  // both: back where it was, two sounds
         {0, {KeyEnter}, 0, StageSelect, 1},
         {1, {KeyEnter}, 1, MusicRoom, 1},
-        {0, {KeyDown, KeyEnter}, 1, MusicRoom, 2},   // Enter acts on the moved cursor
+        {0, {KeyDown, KeyEnter}, 1, MusicRoom, 2},  // Enter acts on the moved cursor
     };
     for (const Case& c : cases) {
         modeCursor = c.cursor;
@@ -106,7 +112,15 @@ TEST_F(Menus, StageSelectDrawsItsLayoutWithTheCursor) {
 }
 
 TEST_F(Menus, StageSelectKeys) {
-    struct Case { int cursor; std::set<int> keys; int cursorAfter; int stageIndex; int screenAfter; };
+    struct Case {
+        int cursor;
+        std::set<int> keys;
+        int cursorAfter;
+        int stageIndex;
+        int screenAfter;
+    };
+    // One case a row, as in the table above (clang-format would pack two to a row).
+    // clang-format off
     const Case cases[] = {
         {0, {KeyUp}, 3, -1, StageSelect},
         {3, {KeyDown}, 0, -1, StageSelect},
@@ -114,6 +128,7 @@ TEST_F(Menus, StageSelectKeys) {
         {2, {KeyEnter}, 2, 2, Play},
         {3, {KeyDown, KeyEnter}, 0, 0, Play},  // the stage below the drawn cursor, wrapped
     };
+    // clang-format on
     for (const Case& c : cases) {
         stageCursor = c.cursor;
         stageNumber = 0;

@@ -30,13 +30,18 @@ struct MusicRoomTest : ::testing::Test {
     std::vector<std::string> commentary() {
         std::vector<std::string> lines;
         for (const std::string& l : fake::logOf({"drawText"}))
-            if (l.rfind("drawText 10 ", 0) == 0 && l.find("■") == std::string::npos) lines.push_back(l);
+            if (l.rfind("drawText 10 ", 0) == 0 && l.find("■") == std::string::npos)
+                lines.push_back(l);
         return lines;
     }
 };
 
 TEST_F(MusicRoomTest, CursorWrapsAndMovesInTheFrameOfThePress) {
-    struct Case { int from; int key; int to; };
+    struct Case {
+        int from;
+        int key;
+        int to;
+    };
     const Case cases[] = {{0, KeyUp, 7}, {7, KeyDown, 0}, {3, KeyDown, 4}, {3, KeyUp, 2}};
     for (const Case& c : cases) {
         trackCursor = c.from;
@@ -81,9 +86,9 @@ TEST_F(MusicRoomTest, ScreenDrawsBackgroundHeadingListAndCursorInOrder) {
 TEST_F(MusicRoomTest, EnterReplacesTheMusicWithTheTrackLoopedFromItsStart) {
     trackCursor = 6;
     press({KeyEnter});
-    const std::vector<std::string> first = {
-        "playSound 決定音 1 1", "stopSound music00", "loadSound ./BGM/music06.mp3 3 -1",
-        "playSound music06 3 1"};
+    const std::vector<std::string> first = {"playSound 決定音 1 1", "stopSound music00",
+                                            "loadSound ./BGM/music06.mp3 3 -1",
+                                            "playSound music06 3 1"};
     EXPECT_EQ(fake::logOf({"playSound", "stopSound", "loadSound", "deleteSound"}), first);
     // Again on the same track: the playing copy is stopped and released, a fresh one starts.
     press({KeyEnter});
@@ -96,9 +101,9 @@ TEST_F(MusicRoomTest, EnterReplacesTheMusicWithTheTrackLoopedFromItsStart) {
 
 TEST_F(MusicRoomTest, CStartsAFreshTitleMusicAndLeaves) {
     press({KeyC});
-    const std::vector<std::string> expected = {
-        "playSound 決定音 1 1", "stopSound music00", "loadSound ./BGM/music00.mp3 3 -1",
-        "playSound music00 3 1"};
+    const std::vector<std::string> expected = {"playSound 決定音 1 1", "stopSound music00",
+                                               "loadSound ./BGM/music00.mp3 3 -1",
+                                               "playSound music00 3 1"};
     EXPECT_EQ(fake::logOf({"playSound", "stopSound", "loadSound", "deleteSound"}), expected);
     EXPECT_NE(currentMusic, titleMusic);  // the start-up handle is never played here
     EXPECT_EQ(screenState, ModeSelect);
@@ -119,7 +124,7 @@ TEST_F(MusicRoomTest, ReplacedTracksAreReleasedSoHandlesStayFlat) {
         trackCursor = i % 8;
         press({KeyEnter});
     }
-    EXPECT_EQ(fake::soundLoads(), 10 + 1000);  // ten sounds at start-up
+    EXPECT_EQ(fake::soundLoads(), 10 + 1000);   // ten sounds at start-up
     EXPECT_EQ(fake::liveSounds(), before + 1);  // only the track now playing is added
     press({KeyC});
     EXPECT_EQ(fake::liveSounds(), before + 1);
@@ -141,7 +146,8 @@ TEST(MusicRoomEntry, EnterHeldFromTheTitlePlaysNothingAndEachEntryStartsOnTrackO
     resetRunState();
     modeCursor = 1;
     // Enter into the room and keep holding it; Down; C back to the title; enter again.
-    fake::scriptKeys({{KeyEnter}, {KeyEnter}, {KeyEnter}, {}, {KeyDown}, {}, {KeyC}, {}, {KeyEnter}, {}});
+    fake::scriptKeys(
+        {{KeyEnter}, {KeyEnter}, {KeyEnter}, {}, {KeyDown}, {}, {KeyC}, {}, {KeyEnter}, {}});
     runGame();
     EXPECT_EQ(fake::logOf({"loadSound"}).size(), 10u + 1u);  // start-up, then only C's title music
     EXPECT_EQ(screenState, MusicRoom);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/game_loop.h"
-#include "maps.h"
 #include "fake_kit.h"
+#include "maps.h"
 #include "media/media.h"
 #include "play/game_state.h"
 #include "play/play.h"
@@ -51,8 +51,10 @@ void checkInvariants() {
         fail("screenState " + std::to_string(s));
     if (s != Play) return;
     const GameState& g = game;
-    if (g.playerX < 0 || g.playerX > g.worldWidth - 32) fail("playerX " + std::to_string(g.playerX));
-    if (g.cameraX < 0 || g.cameraX > g.worldWidth - 640) fail("cameraX " + std::to_string(g.cameraX));
+    if (g.playerX < 0 || g.playerX > g.worldWidth - 32)
+        fail("playerX " + std::to_string(g.playerX));
+    if (g.cameraX < 0 || g.cameraX > g.worldWidth - 640)
+        fail("cameraX " + std::to_string(g.cameraX));
     if (g.stageIndex < 0 || g.stageIndex > 7) fail("stageIndex " + std::to_string(g.stageIndex));
     for (const Enemy& e : g.enemies)
         if (e.vx < -2 || e.vx > 2) fail("enemy vx " + std::to_string(e.vx));
@@ -80,8 +82,11 @@ bool nextSnapshot(uint8_t snapshot[256]) {
     soak.wasDead = game.playerDead;
     soak.wasCleared = game.gameCleared;
 
-    struct Key { int code; int flipPer1000; };
-    const Key keys[] = {{KeyRight, 40}, {KeyLeft, 25}, {KeyZ, 20}, {KeyC, 90},
+    struct Key {
+        int code;
+        int flipPer1000;
+    };
+    const Key keys[] = {{KeyRight, 40}, {KeyLeft, 25}, {KeyZ, 20},    {KeyC, 90},
                         {KeyUp, 60},    {KeyDown, 30}, {KeyEnter, 50}};
     for (const Key& k : keys) {
         int flip = k.flipPer1000;
@@ -121,11 +126,12 @@ TEST(Soak, RandomPlayKeepsTheGameInsideItsInvariants) {
     EXPECT_GT(room, 0);
     EXPECT_GT(boss, 0);
     EXPECT_GT(deaths, 0);
-    std::printf("soak: %lld frames, %lld in play, %lld in boss fights, %lld in the music room, "
-                "%lld games lost and %lld won\n",
-                static_cast<long long>(total), static_cast<long long>(play),
-                static_cast<long long>(boss), static_cast<long long>(room),
-                static_cast<long long>(deaths), static_cast<long long>(clears));
+    std::printf(
+        "soak: %lld frames, %lld in play, %lld in boss fights, %lld in the music room, "
+        "%lld games lost and %lld won\n",
+        static_cast<long long>(total), static_cast<long long>(play), static_cast<long long>(boss),
+        static_cast<long long>(room), static_cast<long long>(deaths),
+        static_cast<long long>(clears));
 }
 
 TEST(Soak, LookupsOutsideTheGridAreEmpty) {
@@ -133,9 +139,11 @@ TEST(Soak, LookupsOutsideTheGridAreEmpty) {
     const int cols[] = {-100, -1, 120, 121, 4000};
     for (int map = 0; map < kMapCount; ++map) {
         for (int r : rows)
-            for (int c = -1; c <= 120; ++c) EXPECT_EQ(tileAt(map, r, c), TileEmpty) << map << ' ' << r << ' ' << c;
+            for (int c = -1; c <= 120; ++c)
+                EXPECT_EQ(tileAt(map, r, c), TileEmpty) << map << ' ' << r << ' ' << c;
         for (int c : cols)
-            for (int r = 0; r < kMapRows; ++r) EXPECT_EQ(tileAt(map, r, c), TileEmpty) << map << ' ' << r << ' ' << c;
+            for (int r = 0; r < kMapRows; ++r)
+                EXPECT_EQ(tileAt(map, r, c), TileEmpty) << map << ' ' << r << ' ' << c;
     }
 }
 

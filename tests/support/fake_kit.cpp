@@ -120,10 +120,22 @@ int soundLoads() { return loads; }
 
 using namespace fake;
 
-int ChangeWindowMode(int windowed) { if (recording) add(join({"ChangeWindowMode", num(windowed)})); return 0; }
-int initMedia() { add("initMedia"); return initResult; }
-int selectBackBuffer(int screen) { if (recording) add(join({"selectBackBuffer", num(screen)})); return 0; }
-int setWindowTitle(const char* text) { if (recording) add(join({"setWindowTitle", text})); return 0; }
+int ChangeWindowMode(int windowed) {
+    if (recording) add(join({"ChangeWindowMode", num(windowed)}));
+    return 0;
+}
+int initMedia() {
+    add("initMedia");
+    return initResult;
+}
+int selectBackBuffer(int screen) {
+    if (recording) add(join({"selectBackBuffer", num(screen)}));
+    return 0;
+}
+int setWindowTitle(const char* text) {
+    if (recording) add(join({"setWindowTitle", text}));
+    return 0;
+}
 int setScreenMode(int w, int h, int bits, int hz) {
     if (recording) add(join({"setScreenMode", num(w), num(h), num(bits), num(hz)}));
     return 0;
@@ -148,7 +160,10 @@ int playSound(int handle, int mode, int fromStart) {
     if (recording) add(join({"playSound", nameOf(sounds, handle), num(mode), num(fromStart)}));
     return 0;
 }
-int stopSound(int handle) { if (recording) add(join({"stopSound", nameOf(sounds, handle)})); return 0; }
+int stopSound(int handle) {
+    if (recording) add(join({"stopSound", nameOf(sounds, handle)}));
+    return 0;
+}
 int deleteSound(int handle, int flag) {
     if (recording) add(join({"deleteSound", nameOf(sounds, handle), num(flag)}));
     sounds.erase(handle);
@@ -156,11 +171,13 @@ int deleteSound(int handle, int flag) {
 }
 
 uint32_t makeColor(int r, int g, int b) {
-    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+           static_cast<uint32_t>(b);
 }
 
 int drawImage(int x, int y, int image, int transparent) {
-    if (recording) add(join({"drawImage", num(x), num(y), nameOf(images, image), num(transparent)}));
+    if (recording)
+        add(join({"drawImage", num(x), num(y), nameOf(images, image), num(transparent)}));
     return 0;
 }
 int drawText(int x, int y, const char* text, uint32_t colour, uint32_t edge) {
@@ -173,8 +190,14 @@ void prepareText(int size, const char* text, uint32_t colour) {
 void prepareTextLater(int size, const char* text, uint32_t colour) {
     if (recording) add(join({"prepareTextLater", num(size), text, hex(colour)}));
 }
-int setTextSize(int size) { if (recording) add(join({"setTextSize", num(size)})); return 0; }
-int setBrightness(int r, int g, int b) { if (recording) add(join({"setBrightness", num(r), num(g), num(b)})); return 0; }
+int setTextSize(int size) {
+    if (recording) add(join({"setTextSize", num(size)}));
+    return 0;
+}
+int setBrightness(int r, int g, int b) {
+    if (recording) add(join({"setBrightness", num(r), num(g), num(b)}));
+    return 0;
+}
 int randomUpTo(int max) {
     int v = 0;
     if (!randoms.empty()) {
@@ -215,7 +238,10 @@ int pumpMessages() {
     pullSnapshot();
     return closed ? -1 : 0;
 }
-int clearFrame() { add("clearFrame"); return 0; }
+int clearFrame() {
+    add("clearFrame");
+    return 0;
+}
 int presentFrame() {
     ++presents;
     add("presentFrame");
@@ -225,13 +251,25 @@ int waitAnyKey() {
     // Consumes snapshots while a key is down, then while none is, and returns after the first
     // one with a key down; at once when the window is (or becomes) closed.
     int consumed = 0;
-    while (pullSnapshot() && pendingKeyDown()) { hasPending = false; ++consumed; }
-    while (pullSnapshot() && !pendingKeyDown()) { hasPending = false; ++consumed; }
-    if (pullSnapshot()) { hasPending = false; ++consumed; }
+    while (pullSnapshot() && pendingKeyDown()) {
+        hasPending = false;
+        ++consumed;
+    }
+    while (pullSnapshot() && !pendingKeyDown()) {
+        hasPending = false;
+        ++consumed;
+    }
+    if (pullSnapshot()) {
+        hasPending = false;
+        ++consumed;
+    }
     if (recording) add(join({"waitAnyKey", num(consumed)}));
     return 0;
 }
-int shutdownMedia() { add("shutdownMedia"); return 0; }
+int shutdownMedia() {
+    add("shutdownMedia");
+    return 0;
+}
 
 void configureMedia(const MediaOptions&) {}
 Language textLanguage() { return fake::language; }

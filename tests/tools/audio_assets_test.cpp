@@ -45,12 +45,14 @@ TEST(ScoreNotation, PlacesNotesOnExactSamples) {
         std::vector<double> freqs;    // Hz
     };
     const Case cases[] = {
-        {"q8 o4 a4 a8. a16 a2", {0, kQuarter, kQuarter * 7 / 4, 2 * kQuarter},
-         {kQuarter, kQuarter * 3 / 4, kQuarter / 4, 2 * kQuarter}, {440, 440, 440, 440}},
+        {"q8 o4 a4 a8. a16 a2",
+         {0, kQuarter, kQuarter * 7 / 4, 2 * kQuarter},
+         {kQuarter, kQuarter * 3 / 4, kQuarter / 4, 2 * kQuarter},
+         {440, 440, 440, 440}},
         {"q8 o4 a4 ^8 r8 a2", {0, 2 * kQuarter}, {kQuarter * 3 / 2, 2 * kQuarter}, {440, 440}},
         {"q4 o5 c+2 d-2", {0, 2 * kQuarter}, {kQuarter, kQuarter}, {554.365, 554.365}},
-        {"q8 o4 {a >a}2 l12 [c]3 r4", {0, 0, 2 * kQuarter, 2 * kQuarter + kQuarter / 3,
-                                       2 * kQuarter + 2 * kQuarter / 3},
+        {"q8 o4 {a >a}2 l12 [c]3 r4",
+         {0, 0, 2 * kQuarter, 2 * kQuarter + kQuarter / 3, 2 * kQuarter + 2 * kQuarter / 3},
          {2 * kQuarter, 2 * kQuarter, kQuarter / 3, kQuarter / 3, kQuarter / 3},
          {440, 880, 261.626, 261.626, 261.626}},
     };
@@ -58,7 +60,8 @@ TEST(ScoreNotation, PlacesNotesOnExactSamples) {
         SCOPED_TRACE(c.part);
         Score score;
         std::string error;
-        ASSERT_TRUE(parseScore(std::string(kHeader) + "p: " + c.part + " |\n", score, error)) << error;
+        ASSERT_TRUE(parseScore(std::string(kHeader) + "p: " + c.part + " |\n", score, error))
+            << error;
         EXPECT_EQ(score.lengthSamples, 4 * kQuarter);
         ASSERT_EQ(score.notes.size(), c.starts.size());
         for (size_t i = 0; i < c.starts.size(); ++i) {
@@ -140,10 +143,11 @@ TEST(LoopRender, TailsWrapToTheStartAndPeaksStayBelowTheCeiling) {
     // One bar whose last note rings a second past the loop's end, with reverb and echo.
     Score score;
     std::string error;
-    ASSERT_TRUE(parseScore("tempo 120\nbars 1\necho beats=0.5 feedback=0.5\n"
-                           "inst p pulse gain=2 r=1.0 reverb=1 echo=1\n"
-                           "p: r2. q8 a4 |\n",
-                           score, error))
+    ASSERT_TRUE(
+        parseScore("tempo 120\nbars 1\necho beats=0.5 feedback=0.5\n"
+                   "inst p pulse gain=2 r=1.0 reverb=1 echo=1\n"
+                   "p: r2. q8 a4 |\n",
+                   score, error))
         << error;
     Stereo loop = renderScore(score);
     ASSERT_EQ(loop.left.size(), static_cast<size_t>(score.lengthSamples));
@@ -213,7 +217,7 @@ int64_t intendedFrames(const SoundFile& f) {
 }
 
 class GeneratedSound : public ::testing::TestWithParam<SoundFile> {
-protected:
+  protected:
     static void SetUpTestSuite() {
         // No sound card is needed: the dummy driver still gives SDL2_mixer its format.
         setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -41,7 +41,8 @@ bool writeSound(const Stereo& sound, const fs::path& path, bool verbose) {
     tmp += ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
+        out.write(reinterpret_cast<const char*>(mp3.data()),
+                  static_cast<std::streamsize>(mp3.size()));
         if (!out) {
             std::fprintf(stderr, "soundgen: cannot write %s\n", tmp.c_str());
             return false;
@@ -89,18 +90,21 @@ int main(int argc, char** argv) {
         std::string text, error;
         Score score;
         if (!readText(path, text) || !parseScore(text, score, error)) {
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), error.empty() ? "unreadable" : error.c_str());
+            std::fprintf(stderr, "%s: %s\n", path.c_str(),
+                         error.empty() ? "unreadable" : error.c_str());
             ok = false;
             continue;
         }
-        ok &= writeSound(renderScore(score), out / "BGM" / (path.stem().string() + ".mp3"), verbose);
+        ok &=
+            writeSound(renderScore(score), out / "BGM" / (path.stem().string() + ".mp3"), verbose);
     }
 
     const fs::path sheet = assets / "effects.sfx";
     std::string text, error;
     std::vector<Effect> effects;
     if (!readText(sheet, text) || !parseEffects(text, effects, error)) {
-        std::fprintf(stderr, "%s: %s\n", sheet.c_str(), error.empty() ? "unreadable" : error.c_str());
+        std::fprintf(stderr, "%s: %s\n", sheet.c_str(),
+                     error.empty() ? "unreadable" : error.c_str());
         return 1;
     }
     for (const Effect& fx : effects)

@@ -10,7 +10,7 @@ namespace {
 // A small Schroeder-Moorer reverb: eight damped combs and four all-passes per channel, the
 // right channel's delays a little longer for width. Delays in samples at 44.1 kHz.
 class Reverb {
-public:
+  public:
     Reverb(double size, double damp) : feedback_(size), damp_(damp) {
         static const int kCombs[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
         static const int kPasses[4] = {556, 441, 341, 225};
@@ -44,7 +44,7 @@ public:
         outR = out[1];
     }
 
-private:
+  private:
     struct Comb {
         std::vector<float> buf;
         size_t idx = 0;
@@ -117,9 +117,9 @@ Stereo renderScore(const Score& score) {
     bool anyReverb = false, anyEcho = false;
     for (const NoteEvent& note : score.notes) {
         const Instrument& inst = score.instruments[note.instrument];
-        std::vector<float> v = renderNote(inst, note.pitch,
-                                          static_cast<double>(note.gate) / kSampleRate,
-                                          note.velocity, note.seed);
+        std::vector<float> v =
+            renderNote(inst, note.pitch, static_cast<double>(note.gate) / kSampleRate,
+                       note.velocity, note.seed);
         double gl, gr;
         panGains(inst.pan, inst.gain, gl, gr);
         anyReverb |= inst.reverb > 0.0;
@@ -137,12 +137,13 @@ Stereo renderScore(const Score& score) {
     // Reverb and echo first run over the loop's last few seconds (as many as their tails
     // last) and then over the whole loop, which is kept: its start so holds the tail of its
     // own end, and the joint is seamless.
-    const size_t echoDelay = static_cast<size_t>(
-        std::llround(score.echoBeats * 60.0 / score.tempo * kSampleRate));
+    const size_t echoDelay =
+        static_cast<size_t>(std::llround(score.echoBeats * 60.0 / score.tempo * kSampleRate));
     double echoTail = score.echoFeedback > 0.0
                           ? echoDelay * std::log(1e-4) / std::log(score.echoFeedback)
                           : echoDelay;
-    const size_t warmUp = static_cast<size_t>(std::max(4.0 * kSampleRate, anyEcho ? echoTail : 0.0));
+    const size_t warmUp =
+        static_cast<size_t>(std::max(4.0 * kSampleRate, anyEcho ? echoTail : 0.0));
     Reverb reverb(score.reverbSize, score.reverbDamp);
     std::vector<float> echoL(echoDelay, 0.0f), echoR(echoDelay, 0.0f);
     size_t echoIdx = 0;
@@ -173,15 +174,16 @@ Stereo renderEffect(const Effect& fx) {
     std::vector<float> reverbSend(n, 0.0f);
     for (size_t k = 0; k < fx.layers.size(); ++k) {
         const EffectLayer& layer = fx.layers[k];
-        std::vector<float> v = renderNote(layer.instrument, layer.pitch, layer.dur,
-                                          layer.velocity, hashSeed(fx.name, static_cast<uint32_t>(k)));
+        std::vector<float> v = renderNote(layer.instrument, layer.pitch, layer.dur, layer.velocity,
+                                          hashSeed(fx.name, static_cast<uint32_t>(k)));
         double gl, gr;
         panGains(layer.instrument.pan, layer.instrument.gain, gl, gr);
         size_t at = static_cast<size_t>(std::llround(layer.at * kSampleRate));
         for (size_t i = 0; i < v.size() && at + i < n; ++i) {
             out.left[at + i] += static_cast<float>(v[i] * gl);
             out.right[at + i] += static_cast<float>(v[i] * gr);
-            reverbSend[at + i] += static_cast<float>(v[i] * layer.instrument.gain * layer.instrument.reverb);
+            reverbSend[at + i] +=
+                static_cast<float>(v[i] * layer.instrument.gain * layer.instrument.reverb);
         }
     }
     Reverb reverb(0.7, 0.5);

@@ -23,7 +23,7 @@ struct Levels {
 constexpr double kMusicRms = 0.13;   // -17.7 dBFS
 constexpr double kEffectRms = 0.18;  // -14.9 dBFS
 constexpr double kKnee = 0.6;
-constexpr double kCeiling = 0.84;   // -1.5 dBFS
+constexpr double kCeiling = 0.84;  // -1.5 dBFS
 
 // One loop of the score, exactly score.lengthSamples long; played end to start it has no
 // seam because every sound that outlasts the loop continues at its beginning.

@@ -34,9 +34,9 @@ bool encodeMp3(const Stereo& sound, std::vector<unsigned char>& mp3, std::string
     const size_t n = sound.left.size();
     for (size_t at = 0; at < n; at += kChunk) {
         int count = static_cast<int>(std::min<size_t>(kChunk, n - at));
-        int got = lame_encode_buffer_ieee_float(gf.get(), sound.left.data() + at,
-                                                sound.right.data() + at, count, buf.data(),
-                                                static_cast<int>(buf.size()));
+        int got =
+            lame_encode_buffer_ieee_float(gf.get(), sound.left.data() + at, sound.right.data() + at,
+                                          count, buf.data(), static_cast<int>(buf.size()));
         if (got < 0) {
             error = "lame_encode_buffer failed: " + std::to_string(got);
             return false;

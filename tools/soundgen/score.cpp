@@ -45,7 +45,7 @@ double parseDouble(const std::string& s, const std::string& what) {
 
 // Splits "key=value" words; throws on a word without '='.
 std::vector<std::pair<std::string, std::string>> keyValues(const std::vector<std::string>& w,
-                                                            size_t from) {
+                                                           size_t from) {
     std::vector<std::pair<std::string, std::string>> out;
     for (size_t i = from; i < w.size(); ++i) {
         size_t eq = w[i].find('=');
@@ -73,8 +73,8 @@ std::string expand(std::string text, const std::map<std::string, std::string>& d
                 continue;
             }
             size_t j = i + 1;
-            while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) ||
-                                       text[j] == '_'))
+            while (j < text.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_'))
                 ++j;
             auto it = defs.find(text.substr(i + 1, j - i - 1));
             if (it == defs.end()) throw ParseError{"unknown phrase " + text.substr(i, j - i)};
@@ -90,9 +90,9 @@ std::string expand(std::string text, const std::map<std::string, std::string>& d
         if (open == std::string::npos) throw ParseError{"']' without '['"};
         size_t j = close + 1;
         while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-        long times = j > close + 1 ? parseInt(text.substr(close + 1, j - close - 1), 1, 64,
-                                              "repeat count")
-                                   : 2;
+        long times = j > close + 1
+                         ? parseInt(text.substr(close + 1, j - close - 1), 1, 64, "repeat count")
+                         : 2;
         std::string body = text.substr(open + 1, close - open - 1), copies;
         for (long k = 0; k < times; ++k) copies += " " + body + " ";
         text = text.substr(0, open) + copies + text.substr(j);
@@ -122,7 +122,7 @@ struct TickNote {
 };
 
 class PartParser {
-public:
+  public:
     PartParser(const std::string& text, PartState& st, std::vector<TickNote>& notes,
                const std::string& label, int barTicks)
         : s_(text), st_(st), notes_(notes), label_(label), barTicks_(barTicks) {}
@@ -169,8 +169,10 @@ public:
         }
     }
 
-private:
-    static char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+  private:
+    static char lower(char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
 
     void skipSpace() {
         while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
@@ -217,10 +219,14 @@ private:
             if (pos_ >= s_.size()) throw ParseError{"'{' without '}'"};
             char c = lower(s_[pos_++]);
             if (c == '}') break;
-            if (c == '>') ++octave;
-            else if (c == '<') --octave;
-            else if (c >= 'a' && c <= 'g') midis.push_back(pitchAfter(c, octave));
-            else throw ParseError{std::string("unexpected '") + c + "' in a chord"};
+            if (c == '>')
+                ++octave;
+            else if (c == '<')
+                --octave;
+            else if (c >= 'a' && c <= 'g')
+                midis.push_back(pitchAfter(c, octave));
+            else
+                throw ParseError{std::string("unexpected '") + c + "' in a chord"};
         }
         if (midis.empty()) throw ParseError{"empty chord"};
         addNotes(midis, lengthTicks());
@@ -291,9 +297,11 @@ bool parseScore(const std::string& text, Score& score, std::string& error) {
             std::vector<std::string> w = words(line);
             size_t colon = line.find(':');
             if (w[0] == "tempo") {
-                score.tempo = static_cast<int>(parseInt(w.size() == 2 ? w[1] : "", 30, 300, "tempo"));
+                score.tempo =
+                    static_cast<int>(parseInt(w.size() == 2 ? w[1] : "", 30, 300, "tempo"));
             } else if (w[0] == "meter") {
-                score.beatsPerBar = static_cast<int>(parseInt(w.size() == 2 ? w[1] : "", 1, 16, "meter"));
+                score.beatsPerBar =
+                    static_cast<int>(parseInt(w.size() == 2 ? w[1] : "", 1, 16, "meter"));
             } else if (w[0] == "bars") {
                 score.bars = static_cast<int>(parseInt(w.size() == 2 ? w[1] : "", 1, 512, "bars"));
             } else if (w[0] == "level") {
@@ -301,11 +309,16 @@ bool parseScore(const std::string& text, Score& score, std::string& error) {
             } else if (w[0] == "reverb" || w[0] == "echo") {
                 for (auto& [k, v] : keyValues(w, 1)) {
                     double x = parseDouble(v, k);
-                    if (w[0] == "reverb" && k == "size" && x >= 0 && x < 0.98) score.reverbSize = x;
-                    else if (w[0] == "reverb" && k == "damp" && x >= 0 && x <= 1) score.reverbDamp = x;
-                    else if (w[0] == "echo" && k == "beats" && x > 0 && x <= 8) score.echoBeats = x;
-                    else if (w[0] == "echo" && k == "feedback" && x >= 0 && x < 0.95) score.echoFeedback = x;
-                    else throw ParseError{"bad " + w[0] + " setting " + k + "=" + v};
+                    if (w[0] == "reverb" && k == "size" && x >= 0 && x < 0.98)
+                        score.reverbSize = x;
+                    else if (w[0] == "reverb" && k == "damp" && x >= 0 && x <= 1)
+                        score.reverbDamp = x;
+                    else if (w[0] == "echo" && k == "beats" && x > 0 && x <= 8)
+                        score.echoBeats = x;
+                    else if (w[0] == "echo" && k == "feedback" && x >= 0 && x < 0.95)
+                        score.echoFeedback = x;
+                    else
+                        throw ParseError{"bad " + w[0] + " setting " + k + "=" + v};
                 }
             } else if (w[0] == "inst") {
                 if (w.size() < 3) throw ParseError{"inst needs a name and a wave"};
@@ -392,10 +405,14 @@ bool parseEffects(const std::string& text, std::vector<Effect>& effects, std::st
                 EffectLayer layer;
                 layer.instrument = parseInstrument(w, 1);
                 for (auto& [k, v] : keyValues(w, 2)) {
-                    if (k == "at") layer.at = parseDouble(v, k);
-                    else if (k == "dur") layer.dur = parseDouble(v, k);
-                    else if (k == "vel") layer.velocity = parseDouble(v, k);
-                    else if (k == "step") layer.pitch.arpStep = parseDouble(v, k);
+                    if (k == "at")
+                        layer.at = parseDouble(v, k);
+                    else if (k == "dur")
+                        layer.dur = parseDouble(v, k);
+                    else if (k == "vel")
+                        layer.velocity = parseDouble(v, k);
+                    else if (k == "step")
+                        layer.pitch.arpStep = parseDouble(v, k);
                     else if (k == "f" || k == "to") {
                         double hz = 0.0;
                         if (!noteFrequency(v, hz)) hz = parseDouble(v, k);

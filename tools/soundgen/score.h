@@ -51,13 +51,13 @@ bool parseScore(const std::string& text, Score& score, std::string& error);
 struct EffectLayer {
     Instrument instrument;
     Pitch pitch;
-    double at = 0.0;    // start, seconds
-    double dur = 0.1;   // gate, seconds
+    double at = 0.0;   // start, seconds
+    double dur = 0.1;  // gate, seconds
     double velocity = 1.0;
 };
 
 struct Effect {
-    std::string name;          // the file stem, UTF-8
+    std::string name;  // the file stem, UTF-8
     int64_t lengthSamples = 0;
     double levelDb = 0.0;
     std::vector<EffectLayer> layers;

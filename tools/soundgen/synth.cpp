@@ -159,8 +159,8 @@ bool parseWave(const std::string& name, Wave& wave) {
         const char* name;
         Wave wave;
     } kWaves[] = {{"pulse", Wave::Pulse}, {"tri", Wave::Triangle}, {"sine", Wave::Sine},
-                  {"noise", Wave::Noise}, {"pluck", Wave::Pluck},   {"fm", Wave::Fm},
-                  {"kick", Wave::Kick},   {"snare", Wave::Snare},   {"hat", Wave::Hat}};
+                  {"noise", Wave::Noise}, {"pluck", Wave::Pluck},  {"fm", Wave::Fm},
+                  {"kick", Wave::Kick},   {"snare", Wave::Snare},  {"hat", Wave::Hat}};
     for (const auto& w : kWaves) {
         if (name == w.name) {
             wave = w.wave;
@@ -179,17 +179,17 @@ std::string setInstrumentParam(Instrument& in, const std::string& key, const std
         double Instrument::*field;
         double lo, hi;
     } kParams[] = {
-        {"gain", &Instrument::gain, 0, 4},        {"pan", &Instrument::pan, -1, 1},
-        {"a", &Instrument::attack, 0, 10},        {"d", &Instrument::decay, 0, 30},
-        {"s", &Instrument::sustain, 0, 1},        {"r", &Instrument::release, 0, 30},
-        {"duty", &Instrument::duty, 0.01, 0.99},  {"detune", &Instrument::detune, 0, 100},
+        {"gain", &Instrument::gain, 0, 4},         {"pan", &Instrument::pan, -1, 1},
+        {"a", &Instrument::attack, 0, 10},         {"d", &Instrument::decay, 0, 30},
+        {"s", &Instrument::sustain, 0, 1},         {"r", &Instrument::release, 0, 30},
+        {"duty", &Instrument::duty, 0.01, 0.99},   {"detune", &Instrument::detune, 0, 100},
         {"cutoff", &Instrument::cutoff, 0, 20000}, {"vib", &Instrument::vibDepth, 0, 12},
-        {"vibrate", &Instrument::vibRate, 0, 30}, {"vibdelay", &Instrument::vibDelay, 0, 10},
-        {"ring", &Instrument::ring, 0.001, 30},   {"bright", &Instrument::bright, 0, 1},
-        {"pick", &Instrument::pickPos, 0, 0.5},   {"ratio", &Instrument::ratio, 0, 32},
-        {"index", &Instrument::index, 0, 50},     {"indexdecay", &Instrument::indexDecay, 0, 30},
-        {"sweep", &Instrument::sweep, 0, 32},     {"steps", &Instrument::steps, 0, 256},
-        {"reverb", &Instrument::reverb, 0, 2},    {"echo", &Instrument::echo, 0, 2},
+        {"vibrate", &Instrument::vibRate, 0, 30},  {"vibdelay", &Instrument::vibDelay, 0, 10},
+        {"ring", &Instrument::ring, 0.001, 30},    {"bright", &Instrument::bright, 0, 1},
+        {"pick", &Instrument::pickPos, 0, 0.5},    {"ratio", &Instrument::ratio, 0, 32},
+        {"index", &Instrument::index, 0, 50},      {"indexdecay", &Instrument::indexDecay, 0, 30},
+        {"sweep", &Instrument::sweep, 0, 32},      {"steps", &Instrument::steps, 0, 256},
+        {"reverb", &Instrument::reverb, 0, 2},     {"echo", &Instrument::echo, 0, 2},
     };
     for (const auto& p : kParams) {
         if (key == p.key) {

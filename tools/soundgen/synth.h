@@ -21,16 +21,16 @@ struct Instrument {
     double pan = 0.0;  // -1 left .. +1 right
     // ADSR: attack and decay times, sustain level, release time after the gate closes.
     double attack = 0.005, decay = 0.1, sustain = 1.0, release = 0.05;
-    double duty = 0.5;     // pulse width, 0..1
-    double detune = 0.0;   // cents between two unison oscillators; 0 = one oscillator
-    double cutoff = 0.0;   // one-pole low-pass corner; 0 = open
+    double duty = 0.5;    // pulse width, 0..1
+    double detune = 0.0;  // cents between two unison oscillators; 0 = one oscillator
+    double cutoff = 0.0;  // one-pole low-pass corner; 0 = open
     double vibDepth = 0.0, vibRate = 5.0, vibDelay = 0.25;
     double ring = 1.0;     // pluck: time to fall by 60 dB; drums: decay time
     double bright = 0.5;   // pluck: 0 dull .. 1 bright; noise drums: tone mix
     double pickPos = 0.0;  // pluck: pluck position along the string (0 = off), adds hollowness
     double ratio = 2.0, index = 2.0, indexDecay = 0.5;  // FM: modulator ratio, depth, fall time
-    double sweep = 0.0;    // kick: start pitch as a multiple of the note; 0 = none
-    double steps = 0.0;    // quantise the wave to this many levels (a retro triangle); 0 = off
+    double sweep = 0.0;  // kick: start pitch as a multiple of the note; 0 = none
+    double steps = 0.0;  // quantise the wave to this many levels (a retro triangle); 0 = off
     double reverb = 0.0, echo = 0.0;  // send levels into the track's reverb and echo
 };
 

@@ -8,4 +8,4 @@ namespace sdl {
 extern SDL_Window* window;
 // events.cpp: game controllers open now (for the backend's tests).
 int openPadCount();
-}
+}  // namespace sdl
