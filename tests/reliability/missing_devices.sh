@@ -43,7 +43,8 @@ if command -v Xvfb >/dev/null; then
   while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
   Xvfb :$n -screen 0 1280x1024x24 >/dev/null 2>&1 &
   xvfb=$!
-  sleep 1
+  # Up to 30 s: a loaded machine can take seconds to start it.
+  for _ in $(seq 300); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
   DISPLAY=:$n SDL_AUDIODRIVER=none-such "$game" --frames 30 2>"$work/err" >/dev/null
   code=$?
   kill $xvfb

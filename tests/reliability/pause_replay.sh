@@ -19,7 +19,7 @@ printf '[game]\nhint_seen = true\n' >"$work/config/hanemari/settings.ini"
 
 "$game" --scale 1 --record "$work/played.demo" --trace "$work/played.jsonl" >"$work/log" 2>&1 &
 pid=$!
-findWindow || { echo "no window"; kill $pid; exit 1; }
+findWindow || { echo "FAILED: no window on $DISPLAY; the game said:"; cat "$work/log"; kill $pid 2>/dev/null; exit 1; }
 # press KEY: held for a few frames, as a player's finger would.
 press() {
   xdotool keydown --window "$win" "$1" 2>/dev/null
