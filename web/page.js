@@ -121,17 +121,21 @@
     onRuntimeInitialized: () => start(),
   };
 
-  // A game that ends in an error says so on the page too, not only in the console.
+  // A game that ends says so in the legend's place: why, when it was an error (not only in the
+  // console), or how to play again.
   let lastError = '';
+  function sayOnPage(text, error) {
+    legend.textContent = text;
+    if (error) legend.style.color = '#e88';
+  }
   function finish(code) {
     const FS = Module.FS;
     result.exitCode = code;
     if (code !== 0) {
-      legend.textContent = lastError.replace(/^hanemari: /, '') || 'The game stopped (' + code + ').';
-      legend.style.color = '#e88';
+      sayOnPage(lastError.replace(/^hanemari: /, '') || 'The game stopped (' + code + ').', true);
     } else if (!testRun) {
       // The player chose to quit: the picture stays, and the page says how to play again.
-      legend.textContent = 'The game has ended. Reload the page to play again.';
+      sayOnPage('The game has ended. Reload the page to play again.', false);
     }
     try { result.trace = FS.readFile('/run/trace.jsonl', { encoding: 'utf8' }); } catch (e) {}
     for (const n of shots) {
@@ -183,8 +187,7 @@
   fetched.catch((e) => {
     console.warn('hanemari: ' + e.message);
     document.getElementById('loading').remove();
-    legend.textContent = e.message;
-    legend.style.color = '#e88';
+    sayOnPage(e.message, true);
     result.exitCode = 1;
     result.done = true;
   });

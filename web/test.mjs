@@ -100,6 +100,8 @@ async function pageRun(base, query, timeout = 300000) {
   return { ...result, console: consoleLines };
 }
 
+const settle = (ms) => new Promise((r) => setTimeout(r, ms));
+
 // A fingerprint of the picture on the canvas of a page or frame.
 function fingerprint(target) {
   return target.evaluate(() => {
@@ -193,8 +195,7 @@ if (only.has('player')) await withServer({}, async (base) => {
   const look = async (name) => {
     if (opts.look) await page.screenshot({ path: path.join(opts.look, name + '.png') });
   };
-  const press = async (key) => { await page.keyboard.press(key, { delay: 60 }); await new Promise((r) => setTimeout(r, 250)); };
-  const settle = (ms) => new Promise((r) => setTimeout(r, ms));
+  const press = async (key) => { await page.keyboard.press(key, { delay: 60 }); await settle(250); };
 
   await page.goto(base + 'index.html');
   await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
@@ -312,7 +313,6 @@ if (opts.zip && only.has('embed')) {
   const frame = await (await page.$('#game')).contentFrame();
   await frame.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', { timeout: 60000 });
   const picture = () => fingerprint(frame);
-  const settle = (ms) => new Promise((r) => setTimeout(r, ms));
   const press = async (key) => { await page.keyboard.press(key, { delay: 60 }); await settle(300); };
   const clickPicture = async () => {
     const box = await (await frame.$('#canvas')).boundingBox();
@@ -321,7 +321,7 @@ if (opts.zip && only.has('embed')) {
   };
   await settle(800);
   const title = await picture();
-  check(cross(page, frame), 'the zip\'s page runs in an iframe of another origin');
+  check(new URL(page.url()).origin !== new URL(frame.url()).origin, 'the zip\'s page runs in an iframe of another origin');
   await clickPicture();
   await press('Enter');
   await settle(700);
@@ -351,9 +351,6 @@ if (opts.zip && only.has('embed')) {
   fs.rmSync(site, { recursive: true });
   fs.rmSync(hostDir, { recursive: true });
 }
-function cross(page, frame) {
-  return new URL(page.url()).origin !== new URL(frame.url()).origin;
-}
 
 // A gamepad through the Gamepad API, as the page sees one: the standard layout's Start, D-pad
 // and left stick drive the game like the desktop's pads, and Back opens the pause menu.
@@ -370,7 +367,6 @@ if (only.has('pad')) await withServer({}, async (base) => {
   const pad = (change) => page.evaluate(change);
   const button = (n, down) => pad(`testPad.buttons[${n}].pressed = ${down}; testPad.buttons[${n}].value = ${down ? 1 : 0}; testPad.timestamp++`);
   const picture = () => fingerprint(page);
-  const settle = (ms) => new Promise((r) => setTimeout(r, ms));
   const tap = async (n) => { await button(n, true); await settle(150); await button(n, false); await settle(400); };
   await page.goto(base + 'index.html');
   await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
@@ -417,7 +413,6 @@ if (only.has('pad')) await withServer({}, async (base) => {
 
 if (only.has('settings')) await withServer({}, async (base) => {
   const key = 'hanemari/settings.ini', file = '/home/web_user/.config/hanemari/settings.ini';
-  const settle = (ms) => new Promise((r) => setTimeout(r, ms));
   // A page of a fresh profile (its own localStorage), with the game's title shown.
   async function open(context, query, prepare) {
     const page = await context.newPage();

@@ -111,6 +111,11 @@ bool isBound(int code) {
     return false;
 }
 
+// The keys that open the pause menu, unless the player bound them to a game key.
+bool opensMenu(int code) {
+    return !isBound(code) && (code == kEscape || code == kPause || code == kP);
+}
+
 // The menu's meaning of a key; false when the key means nothing there.
 bool menuInputOf(int code, MenuInput& input) {
     auto bound = [code](GameKey k) { return current.bindings[k] == code; };
@@ -215,8 +220,7 @@ int kit::binding(int gameKey) { return current.bindings[gameKey]; }
 bool kit::menuOpen() { return menu.open; }
 
 bool kit::keyIsRead(int usage) {
-    return usage > 0 && (menu.open || isBound(usage) || usage == kEscape || usage == kPause ||
-                         usage == kP || usage == kKeypadEnter);
+    return usage > 0 && (menu.open || isBound(usage) || opensMenu(usage) || usage == kKeypadEnter);
 }
 
 bool kit::comfortKey(int code) {
@@ -240,7 +244,7 @@ bool kit::comfortKey(int code) {
         takeScreenshot();
         return true;
     }
-    if (!isBound(code) && (code == kEscape || code == kPause || code == kP)) {
+    if (opensMenu(code)) {
         openPauseMenu();
         return true;
     }

@@ -140,19 +140,19 @@ void reportPressedButtons(int index, const EmscriptenGamepadEvent& pad) {
     }
 }
 
-bool samplePads() {
-    return padsOpen && padSeen && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS;
-}
+// Whether the last poll sampled the pads. Sampling asks the browser for every pad, so it is
+// done once a poll; the kit reads pads only after a poll in the same step, from that sample.
+bool padsSampled = false;
 
-// The buttons that went down since the last poll go to the kit as the desktop's controller
-// events do, also while the game is held under the pause menu (no snapshot reads pads then).
-void reportPads() {
-    if (!samplePads()) return;
+// Visits every connected pad of the last sample: visit(index, pad).
+template <typename Visit>
+void forEachPad(Visit visit) {
+    if (!padsSampled) return;
     const int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent pad;
         if (emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected)
-            reportPressedButtons(i, pad);
+            visit(i, pad);
     }
 }
 
@@ -170,7 +170,11 @@ void platform::pollEvents() {
         }
     }
     queued = 0;
-    reportPads();
+    // The buttons that went down since the last poll go to the kit as the desktop's controller
+    // events do, also while the game is held under the pause menu (no snapshot reads pads then).
+    padsSampled =
+        padsOpen && padSeen && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS;
+    forEachPad(reportPressedButtons);
 }
 
 // A pad is only seen by sampling it, so with one about, the wait is cut into 1/60 s slices: a
@@ -188,33 +192,25 @@ void platform::openPads() {
 void platform::closePads() { padsOpen = false; }
 
 int platform::readPads(PadState* out, int capacity) {
-    if (!samplePads()) return 0;
-    const int count = emscripten_get_num_gamepads();
     int n = 0;
-    for (int i = 0; i < count && n < capacity; ++i) {
-        EmscriptenGamepadEvent pad;
-        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
-            continue;
+    forEachPad([&](int, const EmscriptenGamepadEvent& pad) {
+        if (n == capacity) return;
         auto button = [&pad](int b) { return b < pad.numButtons && pad.digitalButton[b] != 0; };
         // The Gamepad API's axes run from -1 to 1.
         auto axis = [&pad](int a) { return a < pad.numAxes ? int(pad.axis[a] * 32768) : 0; };
         out[n++] = {button(kPadUp),    button(kPadDown), button(kPadLeft),
                     button(kPadRight), button(kPadA),    button(kPadX),
                     button(kPadStart), axis(0),          axis(1)};
-    }
+    });
     return n;
 }
 
 bool platform::anyPadButton() {
-    if (!samplePads()) return false;
-    const int count = emscripten_get_num_gamepads();
-    for (int i = 0; i < count; ++i) {
-        EmscriptenGamepadEvent pad;
-        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS) continue;
-        for (int b = 0; b < pad.numButtons; ++b)
-            if (pad.digitalButton[b]) return true;
-    }
-    return false;
+    bool any = false;
+    forEachPad([&any](int, const EmscriptenGamepadEvent& pad) {
+        for (int b = 0; b < pad.numButtons; ++b) any |= pad.digitalButton[b] != 0;
+    });
+    return any;
 }
 
 bool platform::mouseButtonOverWindow() { return mouseDown; }
