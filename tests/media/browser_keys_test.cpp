@@ -123,7 +123,11 @@ std::vector<std::string> everyKeyboardCode() {
         codes.push_back(std::string("Digit") + c);
         codes.push_back(std::string("Numpad") + c);
     }
-    for (int f = 1; f <= 24; ++f) codes.push_back("F" + std::to_string(f));
+    for (int f = 1; f <= 24; ++f) {
+        std::string name = "F";
+        name += std::to_string(f);
+        codes.push_back(name);
+    }
     return codes;
 }
 

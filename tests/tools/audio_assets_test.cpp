@@ -293,7 +293,9 @@ TEST_P(GeneratedSound, DecodesToItsLengthAudibleUnclippedAndSeamless) {
 
 INSTANTIATE_TEST_SUITE_P(AllFiles, GeneratedSound, ::testing::ValuesIn(kFiles),
                          [](const ::testing::TestParamInfo<SoundFile>& info) {
-                             return "n" + std::to_string(info.index);
+                             std::string name = "n";
+                             name += std::to_string(info.index);
+                             return name;
                          });
 
 TEST(Generation, GivesTheSameBytesEveryTime) {

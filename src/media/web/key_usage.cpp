@@ -43,7 +43,11 @@ std::vector<int> browserKeyUsages() {
     std::vector<std::string> codes;
     for (char c = 'A'; c <= 'Z'; ++c) codes.push_back(std::string("Key") + c);
     for (char c = '0'; c <= '9'; ++c) codes.push_back(std::string("Digit") + c);
-    for (int f = 1; f <= 12; ++f) codes.push_back("F" + std::to_string(f));
+    for (int f = 1; f <= 12; ++f) {
+        std::string name = "F";
+        name += std::to_string(f);
+        codes.push_back(name);
+    }
     for (const auto& k : kNamedKeys) codes.push_back(k.code);
     std::vector<int> usages;
     for (const std::string& code : codes)
