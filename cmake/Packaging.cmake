@@ -1,13 +1,13 @@
-# Installation layout and the Debian package built from it with CPack, in Debian's places for a
-# game: games/hanemari, share/games/hanemari/{image,BGM,SE}, the manual page hanemari(6), the
-# desktop entry, the AppStream metainfo with its screenshots, the hicolor icons and the docs.
+# Installation layout in Debian's places for a game: games/hanemari, share/games/hanemari/{image,
+# BGM,SE}, the manual page hanemari(6), the desktop entry, the AppStream metainfo with its
+# screenshots and the hicolor icons. The Debian package itself is built from debian/.
 set(HANEMARI_APP_ID io.github.hanemari.Hanemari)
 
-set(HANEMARI_PACKAGE_MAINTAINER "The Hanemari developers <maintainers@users.noreply.c-seed-6d9ed840.example>"
-  CACHE STRING "Maintainer field of the Debian package (Name <address>)")
+# The one placeholder of the packaging: the game has no public homepage yet. The metainfo names
+# it and the screenshot addresses under it (screenshots/NAME.png); a distributor sets the real
+# address here or with -DHANEMARI_HOMEPAGE=URL (and as Homepage in debian/control).
 set(HANEMARI_HOMEPAGE "https://hanemari.example.org/"
   CACHE STRING "Project homepage named by the AppStream metainfo; its screenshots are expected under screenshots/ there")
-set(HANEMARI_DEBIAN_REVISION 1 CACHE STRING "Debian revision of the package (the part after the version's hyphen)")
 
 install(TARGETS hanemari RUNTIME DESTINATION ${HANEMARI_INSTALL_BINDIR})
 
@@ -81,58 +81,14 @@ configure_file(${PROJECT_SOURCE_DIR}/dist/${HANEMARI_APP_ID}.metainfo.xml.in ${H
 install(FILES ${HANEMARI_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The manual page, written in scdoc and compressed as Debian wants it (gzip -9n: no name or time
-# stamp, so two builds give the same bytes). The Debian changelog is compressed the same way.
+# stamp, so two builds give the same bytes).
 find_program(HANEMARI_SCDOC scdoc REQUIRED)
 find_program(HANEMARI_GZIP gzip REQUIRED)
 set(HANEMARI_MANPAGE ${CMAKE_BINARY_DIR}/dist/hanemari.6.gz)
-set(HANEMARI_CHANGELOG ${CMAKE_BINARY_DIR}/dist/changelog.Debian.gz)
 add_custom_command(OUTPUT ${HANEMARI_MANPAGE}
   COMMAND sh -c "'${HANEMARI_SCDOC}' < '${PROJECT_SOURCE_DIR}/dist/hanemari.6.scd' | '${HANEMARI_GZIP}' -9n > '${HANEMARI_MANPAGE}'"
   DEPENDS ${PROJECT_SOURCE_DIR}/dist/hanemari.6.scd
   COMMENT "Manual page hanemari(6)"
   VERBATIM)
-add_custom_command(OUTPUT ${HANEMARI_CHANGELOG}
-  COMMAND sh -c "'${HANEMARI_GZIP}' -9n < '${PROJECT_SOURCE_DIR}/dist/changelog' > '${HANEMARI_CHANGELOG}'"
-  DEPENDS ${PROJECT_SOURCE_DIR}/dist/changelog
-  VERBATIM)
-add_custom_target(manpage ALL DEPENDS ${HANEMARI_MANPAGE} ${HANEMARI_CHANGELOG})
+add_custom_target(manpage ALL DEPENDS ${HANEMARI_MANPAGE})
 install(FILES ${HANEMARI_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-# Debian keeps every package's copyright notice and changelog in its doc folder.
-install(FILES ${PROJECT_SOURCE_DIR}/dist/copyright ${HANEMARI_CHANGELOG}
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/hanemari)
-
-# lintian's overrides for this package, each with its reason written beside it.
-install(FILES ${PROJECT_SOURCE_DIR}/dist/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME hanemari)
-
-# Debian package: `cpack -G DEB` or `cmake --build DIR --target package` in a release build.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME hanemari)
-set(CPACK_PACKAGE_VENDOR "The Hanemari developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small side-scrolling platformer (跳鞠譚)")
-# Lines of at most 80 columns, as dpkg and apt show them unwrapped.
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Pick one of four stages, then run, dash and jump across a scrolling map with\n"
-  "ice, enemies and pits. Behind each stage's sliding door a jumping,\n"
-  "fire-spitting boss waits: stomp it three times to clear the stage. A music\n"
-  "room plays the game's eight tracks. The game is played with the keyboard or\n"
-  "a gamepad, and its texts are in Japanese.")
-set(CPACK_PACKAGE_INSTALL_DIRECTORY hanemari)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# A Debian revision makes the version non-native, the kind whose changelog is
-# changelog.Debian.gz; dist/changelog's newest entry must name the same version.
-set(CPACK_DEBIAN_PACKAGE_RELEASE ${HANEMARI_DEBIAN_REVISION})
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${HANEMARI_PACKAGE_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${HANEMARI_HOMEPAGE})
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Shared-library dependencies come from dpkg-shlibdeps; the Japanese font is loaded through
-# fontconfig at run time, so no library names it and it is declared here.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
-# Checks run by cpack itself before it stages anything (see the file).
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingChecks.cmake)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
-include(CPack)

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game needs to build, run and test; used by ./play and
-# ./test. --test adds the test tools (lintian among them), --package what building the Debian
-# package needs, --web what the browser build and its tests need (emscripten, Chromium, Node.js,
-# and puppeteer-core from npm into web/node_modules). Does nothing when everything is already there.
+# ./test. --test adds the test tools (lintian and the Debian packaging tools among them),
+# --package what building the Debian packages and running their autopkgtest needs, --web what
+# the browser build and its tests need (emscripten, Chromium, Node.js, and puppeteer-core from
+# npm into web/node_modules). Does nothing when everything is already there.
 set -euo pipefail
 
 packages=(cmake g++ pkg-config make
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpng-dev libjpeg-dev libfontconfig-dev
-  libmp3lame-dev libmpg123-dev libinih-dev xdg-user-dirs fonts-ipafont-gothic scdoc)
+  libmp3lame-dev libmpg123-dev libinih-dev libx11-dev zlib1g-dev xdg-user-dirs
+  fonts-ipafont-gothic scdoc)
 if [ "${1:-}" = --test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick sox
-    clang libclang-rt-14-dev clang-format desktop-file-utils appstream dpkg-dev lintian python3)
+    clang libclang-rt-14-dev clang-format desktop-file-utils appstream python3
+    dpkg-dev debhelper lintian xauth)
 fi
-# dpkg-shlibdeps (dpkg-dev) finds the shared libraries the package must declare.
+# dpkg-buildpackage and debhelper build the packages (debian/control's Build-Depends are the
+# packages above); autopkgtest with xvfb, xauth, xdotool and python3 runs debian/tests.
 if [ "${1:-}" = --package ]; then
-  packages+=(dpkg-dev)
+  packages+=(dpkg-dev debhelper lintian autopkgtest xvfb xauth xdotool python3)
 fi
 
 # The browser build: emcc, and for its tests Chromium driven by puppeteer-core (web/test.mjs);
