@@ -86,6 +86,7 @@ bool loadWav(const char* path, Sound& sound) {
         warnAssetFailure("sound", path, text);
         return false;
     }
+    clampWavChunks(bytes.data(), bytes.size());
     if (!platform::decodeWav(bytes.data(), bytes.size(), kMixRate, size_t(left / 2), sound.pcm)) {
         warnAssetFailure("sound", path, "not a WAV sound it can read");
         return false;

@@ -45,6 +45,18 @@ bool readWavInfo(const uint8_t* data, size_t size, WavInfo& info) {
     return false;
 }
 
+void clampWavChunks(uint8_t* data, size_t size) {
+    for (size_t at = 12; size >= 12 && size - at >= 8;) {
+        uint8_t* chunk = data + at;
+        const uint64_t declared = u32(chunk + 4), present = size - at - 8;
+        if (declared > present)
+            for (int i = 0; i < 4; ++i) chunk[4 + i] = uint8_t(present >> (8 * i));
+        if (u32(chunk) == u32(reinterpret_cast<const uint8_t*>("data")) || declared >= present)
+            break;
+        at += 8 + declared + (declared & 1);
+    }
+}
+
 uint64_t wavMemoryBytes(const WavInfo& info, int rate) {
     if (info.rate == 0) return 0;
     const uint64_t converted = (info.frames * uint64_t(rate) + info.rate - 1) / info.rate * 4;

@@ -16,6 +16,10 @@ struct WavInfo {
 // such pair or it describes no sound (no channels, rate 0, a block size of 0).
 bool readWavInfo(const uint8_t* data, size_t size, WavInfo& info);
 
+// Cuts each chunk's declared size, up to the data chunk's, to the bytes that follow it in the
+// file: a WAV reader allocates a chunk by the size it declares (4 GB for a 13 KB file).
+void clampWavChunks(uint8_t* data, size_t size);
+
 // Bytes the sound takes once converted to interleaved signed 16-bit stereo at `rate`, and
 // while it is read before that (compressed and 8-bit samples are widened to 16 bits first):
 // the larger of the two.

@@ -19,6 +19,7 @@
 #include "media/media.h"
 #include "media/sound_mixer.h"
 #include "media/trace_events.h"
+#include "media/wav_info.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -411,6 +412,60 @@ std::string silentWav(uint32_t rate, uint32_t bytes, uint32_t claimed = 0) {
     return "RIFF" + u32(36 + data) + "WAVEfmt " + u32(16) + std::string("\1\0\1\0", 4) + u32(rate) +
            u32(rate) + std::string("\1\0\x08\0", 4) + "data" + u32(data) +
            std::string(bytes, '\x80');
+}
+
+// Little-endian fields of a WAV header.
+std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string le16(uint16_t v) { return {char(v), char(v >> 8)}; }
+std::string fmtChunk(uint16_t format, uint16_t channels, uint32_t rate, uint16_t align,
+                     uint16_t framesPerBlock = 0) {
+    std::string body =
+        le16(format) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(16);
+    if (framesPerBlock) body += le16(2) + le16(framesPerBlock);
+    return "fmt " + le32(uint32_t(body.size())) + body;
+}
+
+// The header alone: frames from the bytes present, ADPCM by whole blocks, chunks walked past
+// odd sizes; no sound without a format before the data. Sizes a file does not hold are cut.
+TEST(WavHeader, FramesComeFromTheBytesPresentAndSizesAreCutToThem) {
+    const std::string riff = "RIFF" + le32(0) + "WAVE";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool valid;
+        uint64_t frames;
+    } cases[] = {
+        {"16-bit stereo",
+         riff + fmtChunk(1, 2, 44100, 4) + "data" + le32(400) + std::string(400, 0), true, 100},
+        {"data cut short", riff + fmtChunk(1, 1, 8000, 1) + "data" + le32(0xfffffff0u) + "abc",
+         true, 3},
+        {"IMA ADPCM",
+         riff + fmtChunk(0x11, 1, 22050, 256, 505) + "data" + le32(600) + std::string(600, 0), true,
+         3 * 505},
+        {"odd chunk first",
+         riff + "LIST" + le32(3) + "abc" + std::string(1, 0) + fmtChunk(1, 1, 100, 1) + "data" +
+             le32(10) + std::string(10, 0),
+         true, 10},
+        {"data before the format", riff + "data" + le32(4) + "abcd" + fmtChunk(1, 1, 8000, 1),
+         false, 0},
+        {"rate 0", riff + fmtChunk(1, 1, 0, 1) + "data" + le32(4) + "abcd", false, 0},
+        {"no RIFF", "RIFX" + le32(0) + "WAVE" + fmtChunk(1, 1, 8000, 1), false, 0},
+    };
+    for (const auto& c : cases) {
+        WavInfo info;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        EXPECT_EQ(readWavInfo(bytes, c.bytes.size(), info), c.valid) << c.name;
+        EXPECT_EQ(info.frames, c.frames) << c.name;
+    }
+    // A format chunk and a data chunk that claim 4 GB each are cut to what follows them.
+    std::string huge = riff + "fmt " + le32(0xffffffffu) + fmtChunk(1, 1, 8000, 1).substr(8);
+    std::vector<uint8_t> fmtCut(huge.begin(), huge.end());
+    clampWavChunks(fmtCut.data(), fmtCut.size());
+    EXPECT_EQ(std::string(fmtCut.begin() + 16, fmtCut.begin() + 20), le32(16));
+    huge = riff + fmtChunk(1, 1, 8000, 1) + "data" + le32(0xffffffffu) + "abcde";
+    std::vector<uint8_t> dataCut(huge.begin(), huge.end());
+    clampWavChunks(dataCut.data(), dataCut.size());
+    EXPECT_EQ(std::string(dataCut.end() - 9, dataCut.end() - 5), le32(5));
 }
 
 // A WAV is held converted to 44.1 kHz stereo: its size then is known from its header, and WAVs
