@@ -1,4 +1,5 @@
-// RIFF WAVE headers: the chunks are walked, never trusted past the bytes that are there.
+// RIFF WAVE headers: the chunks are walked, never trusted past the bytes that are there, so
+// the size of a sound is known, and every declared size true, before SDL reads the file.
 #include "media/wav_info.h"
 
 #include <algorithm>

@@ -402,27 +402,23 @@ TEST_F(DiskAudio, BadFilesGiveMinusOneAndCallsOnItAreIgnored) {
     EXPECT_EQ(out.onset(from), -1);
 }
 
-// An 8-bit mono WAV of `bytes` samples of silence at `rate`; its header may claim more data
-// than follows.
-std::string silentWav(uint32_t rate, uint32_t bytes, uint32_t claimed = 0) {
-    auto u32 = [](uint32_t v) {
-        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    };
-    const uint32_t data = claimed ? claimed : bytes;
-    return "RIFF" + u32(36 + data) + "WAVEfmt " + u32(16) + std::string("\1\0\1\0", 4) + u32(rate) +
-           u32(rate) + std::string("\1\0\x08\0", 4) + "data" + u32(data) +
-           std::string(bytes, '\x80');
-}
-
 // Little-endian fields of a WAV header.
 std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 std::string le16(uint16_t v) { return {char(v), char(v >> 8)}; }
 std::string fmtChunk(uint16_t format, uint16_t channels, uint32_t rate, uint16_t align,
-                     uint16_t framesPerBlock = 0) {
+                     uint16_t bits = 16, uint16_t framesPerBlock = 0) {
     std::string body =
-        le16(format) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(16);
+        le16(format) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
     if (framesPerBlock) body += le16(2) + le16(framesPerBlock);
     return "fmt " + le32(uint32_t(body.size())) + body;
+}
+
+// An 8-bit mono WAV of `bytes` samples of silence at `rate`; its header may claim more data
+// than follows.
+std::string silentWav(uint32_t rate, uint32_t bytes, uint32_t claimed = 0) {
+    const uint32_t data = claimed ? claimed : bytes;
+    return "RIFF" + le32(36 + data) + "WAVE" + fmtChunk(1, 1, rate, 1, 8) + "data" + le32(data) +
+           std::string(bytes, '\x80');
 }
 
 // The header alone: frames from the bytes present, ADPCM by whole blocks, chunks walked past
@@ -440,8 +436,8 @@ TEST(WavHeader, FramesComeFromTheBytesPresentAndSizesAreCutToThem) {
         {"data cut short", riff + fmtChunk(1, 1, 8000, 1) + "data" + le32(0xfffffff0u) + "abc",
          true, 3},
         {"IMA ADPCM",
-         riff + fmtChunk(0x11, 1, 22050, 256, 505) + "data" + le32(600) + std::string(600, 0), true,
-         3 * 505},
+         riff + fmtChunk(0x11, 1, 22050, 256, 4, 505) + "data" + le32(600) + std::string(600, 0),
+         true, 3 * 505},
         {"odd chunk first",
          riff + "LIST" + le32(3) + "abc" + std::string(1, 0) + fmtChunk(1, 1, 100, 1) + "data" +
              le32(10) + std::string(10, 0),
