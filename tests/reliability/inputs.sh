@@ -116,22 +116,19 @@ withinMemory() {
     echo "ok: $1: peak $rss MB"
   fi
 }
+# Each row: the arguments of hostile_files.py (8-bit mono WAV: rate, bytes; progressive JPEG:
+# width, height, components, AC scans) and the phrase naming the refusal.
 se="SE/決定音.mp3"
-for row in "1000 4194304|4194304 frames at 1000 Hz need 705.6 MB once converted" \
-  "100 1048576|1048576 frames at 100 Hz need 1764.0 MB once converted" \
-  "8000 4194304|4194304 frames at 8000 Hz need 88.2 MB once converted"; do
-  withData "$hostile wav ${row%%|*} $se"
+for row in "wav 1000 4194304 $se|$se': 4194304 frames at 1000 Hz need 705.6 MB once converted" \
+  "wav 100 1048576 $se|$se': 1048576 frames at 100 Hz need 1764.0 MB once converted" \
+  "wav 8000 4194304 $se|$se': 4194304 frames at 8000 Hz need 88.2 MB once converted" \
+  "jpeg 8192 8192 1 10000 image/title.jpg|title.jpg': 8192 x 8192 pixels need 256.0 MB" \
+  "jpeg 8192 8192 3 3 image/title.jpg|title.jpg': 8192 x 8192 pixels need 256.0 MB" \
+  "jpeg 2048 2048 1 10000 image/title.jpg|title.jpg': a progressive JPEG of more than 100 scans"; do
+  withData "$hostile ${row%%|*}"
   measured --headless --datadir data --replay short.demo
-  check "8-bit mono WAV (rate, bytes: ${row%%|*}) as a sound" 0 "$se': ${row#*|}" 5
-  withinMemory "8-bit mono WAV (rate, bytes: ${row%%|*}) as a sound"
-done
-for row in "8192 8192 1 10000|title.jpg': 8192 x 8192 pixels need 256.0 MB" \
-  "8192 8192 3 3|title.jpg': 8192 x 8192 pixels need 256.0 MB" \
-  "2048 2048 1 10000|title.jpg': a progressive JPEG of more than 100 scans"; do
-  withData "$hostile jpeg ${row%%|*} image/title.jpg"
-  measured --headless --datadir data --replay short.demo
-  check "progressive JPEG (width, height, components, AC scans: ${row%%|*})" 0 "${row#*|}" 5
-  withinMemory "progressive JPEG (width, height, components, AC scans: ${row%%|*})"
+  check "${row%%|*}" 0 "${row#*|}" 5
+  withinMemory "${row%%|*}"
 done
 # Eight tracks behind a 60 MB ID3 tag each (one file, linked eight times): the tags are skipped.
 withData "$hostile id3 62914560 BGM/music00.mp3 ../tagged.mp3 && for i in 0 1 2 3 4 5 6 7; do ln -sf ../../tagged.mp3 BGM/music0\$i.mp3; done"
