@@ -148,8 +148,12 @@ bool platform::decodeWav(const uint8_t* bytes, size_t size, int rate, size_t max
         }
     };
     if (ok) {
-        // Whole frames only: the stream refuses a part of one.
-        const Uint32 piece = 65536 / frameBytes * frameBytes, whole = Uint32(frames) * frameBytes;
+        // Whole frames only: the stream refuses a part of one. A piece converts to at most
+        // about 65536 frames: the stream's work buffer holds a piece's output as float samples
+        // (a 64 KB piece at 100 Hz would take 231 MB).
+        const uint64_t pieceFrames = std::clamp<uint64_t>(
+            65536 * uint64_t(spec.freq) / uint64_t(rate), 1, 65536 / frameBytes);
+        const Uint32 piece = Uint32(pieceFrames) * frameBytes, whole = Uint32(frames) * frameBytes;
         for (Uint32 at = 0; ok && at < whole; at += piece) {
             ok = SDL_AudioStreamPut(stream, data + at, int(std::min(piece, whole - at))) == 0;
             drain();
