@@ -200,12 +200,14 @@ if (only.has('assets')) {
       response.on('end', () => resolve(response.statusCode));
     }).on('error', (e) => resolve(e.code));
   });
-  for (const [rawPath, want] of [['/%', 400], ['/%E0%A4%A', 400], ['/index.html%00', 400],
-    ['/passwd', 403], ['/out/secret.txt', 403], ['/folder', 404],
-    ['/../../../../etc/passwd', 404], ['/%2e%2e/%2e%2e/%2e%2e/etc/passwd', 404],
-    ['/demos/..%2f..%2f..%2f..%2fetc/passwd', 404], ['/demos/menus.demo', 200], ['/', 200]]) {
+  // A link leading out may be refused (403) or denied to exist (404).
+  const out = [403, 404];
+  for (const [rawPath, want] of [['/%', [400]], ['/%E0%A4%A', [400]], ['/index.html%00', [400]],
+    ['/passwd', out], ['/out/secret.txt', out], ['/folder', [404]],
+    ['/../../../../etc/passwd', [404]], ['/%2e%2e/%2e%2e/%2e%2e/etc/passwd', [404]],
+    ['/demos/..%2f..%2f..%2f..%2fetc/passwd', [404]], ['/demos/menus.demo', [200]], ['/', [200]]]) {
     const got = await get(rawPath);
-    check(got === want, `serve: ${rawPath} answers ${got} (expected ${want})`);
+    check(want.includes(got), `serve: ${rawPath} answers ${got} (expected ${want.join(' or ')})`);
   }
   server.close();
   fs.rmSync(root, { recursive: true });
