@@ -179,8 +179,13 @@
     const demo = params.get('replay') || params.get('timedemo');
     if (demo) {
       const response = await fetch('demos/' + encodeURIComponent(demo) + '.demo');
-      files['/run/replay.demo'] = response.ok ? new Uint8Array(await response.arrayBuffer())
-                                              : new Uint8Array();
+      // Said as the desktop says a missing demo, with its exit code; never run as an empty one.
+      if (!response.ok) {
+        const why = response.status === 404 ? 'no such file on the server' : 'HTTP ' + response.status;
+        throw Object.assign(new Error(`cannot read demo '${demo}': ${why} (demos/${demo}.demo)`),
+                            { exitCode: 2 });
+      }
+      files['/run/replay.demo'] = new Uint8Array(await response.arrayBuffer());
     }
   }
   const fetched = fetchAll();
@@ -188,7 +193,7 @@
     console.warn('hanemari: ' + e.message);
     document.getElementById('loading').remove();
     sayOnPage(e.message, true);
-    result.exitCode = 1;
+    result.exitCode = e.exitCode || 1;
     result.done = true;
   });
   let runtimeReady = false;

@@ -13,22 +13,37 @@ const types = {
 };
 
 export function startServer({ root, demos = null, hide = [], corrupt = [], port = 0 }) {
+  // The folders as the file system names them, links resolved, for the check below.
+  const realRoot = fs.realpathSync(root);
+  const realDemos = demos && fs.realpathSync(demos);
   const server = http.createServer((request, response) => {
-    let url = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const answer = (status) => { response.writeHead(status); response.end(); };
+    // A path that does not decode (a lone '%', a NUL) is the request's fault, not the server's.
+    let url;
+    try {
+      url = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    } catch (e) {
+      return answer(400);
+    }
+    if (url.includes('\0')) return answer(400);
     if (url.endsWith('/')) url += 'index.html';
     const relative = url.slice(1);
     let file;
     if (demos && relative.startsWith('demos/')) file = path.join(demos, relative.slice(6));
     else file = path.join(root, relative);
-    // Nothing outside the two folders, whatever the request's dots or encoded slashes.
-    const inside = (dir) => dir && (file + path.sep).startsWith(dir + path.sep);
-    if (!inside(root) && !inside(demos)) file = null;
-    if (!file || hide.includes(relative) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      response.writeHead(404);
-      response.end();
-      return;
+    // Nothing outside the two folders, whatever the request's dots or encoded slashes, nor
+    // through a link inside them that points out.
+    const inside = (name, dir) => dir && (name + path.sep).startsWith(dir + path.sep);
+    if (!inside(file, root) && !inside(file, demos)) return answer(404);
+    let body;
+    try {
+      const real = fs.realpathSync(file);
+      if (!inside(real, realRoot) && !inside(real, realDemos)) return answer(403);
+      if (hide.includes(relative) || !fs.statSync(real).isFile()) return answer(404);
+      body = fs.readFileSync(real);
+    } catch (e) {
+      return answer(404);
     }
-    let body = fs.readFileSync(file);
     // A damaged file: its first bytes overwritten, so no decoder accepts it.
     if (corrupt.includes(relative)) { body = Buffer.from(body); body.fill(0x5a, 0, Math.min(64, body.length)); }
     response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',

@@ -17,6 +17,7 @@
 //   saved there as PNG, to look at]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -169,6 +170,48 @@ if (opts.game && only.has('assets')) {
     }
   });
   fs.rmSync(copy, { recursive: true });
+}
+
+// A demo named in the URL that the server does not have is said to be missing, with the
+// desktop's exit code for a missing demo, and never replayed as an empty file.
+if (only.has('assets')) await withServer({}, async (base) => {
+  const run = await pageRun(base, 'replay=no_such_demo&trace=1&headless=1');
+  const said = run.console.filter((l) => l.includes('no_such_demo'));
+  check(run.exitCode === 2 && said.length === 1 && said[0].includes('no such file on the server') &&
+    !run.console.some((l) => l.includes('empty file')),
+    `a missing ?replay= demo is said to be missing (exit ${run.exitCode}, ${JSON.stringify(run.console)})`);
+});
+
+// The server answers what it cannot decode with 400 and nothing outside its folders, links
+// included, and goes on serving. Paths are sent as they are: fetch would resolve the dots.
+if (only.has('assets')) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-serve-'));
+  fs.writeFileSync(path.join(root, 'index.html'), 'ok');
+  fs.symlinkSync('/etc/passwd', path.join(root, 'passwd'));
+  const outside = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-outside-'));
+  fs.writeFileSync(path.join(outside, 'secret.txt'), 'secret');
+  fs.symlinkSync(outside, path.join(root, 'out'));
+  fs.mkdirSync(path.join(root, 'folder'));
+  const server = await startServer({ root, demos: opts.demos });
+  const port = server.address().port;
+  const get = (rawPath) => new Promise((resolve) => {
+    http.get({ host: '127.0.0.1', port, path: rawPath }, (response) => {
+      response.resume();
+      response.on('end', () => resolve(response.statusCode));
+    }).on('error', (e) => resolve(e.code));
+  });
+  // A link leading out may be refused (403) or denied to exist (404).
+  const out = [403, 404];
+  for (const [rawPath, want] of [['/%', [400]], ['/%E0%A4%A', [400]], ['/index.html%00', [400]],
+    ['/passwd', out], ['/out/secret.txt', out], ['/folder', [404]],
+    ['/../../../../etc/passwd', [404]], ['/%2e%2e/%2e%2e/%2e%2e/etc/passwd', [404]],
+    ['/demos/..%2f..%2f..%2f..%2fetc/passwd', [404]], ['/demos/menus.demo', [200]], ['/', [200]]]) {
+    const got = await get(rawPath);
+    check(want.includes(got), `serve: ${rawPath} answers ${got} (expected ${want.join(' or ')})`);
+  }
+  server.close();
+  fs.rmSync(root, { recursive: true });
+  fs.rmSync(outside, { recursive: true });
 }
 
 // Opened as a file, as a player might open the unpacked zip: browsers fetch nothing there, and

@@ -126,6 +126,7 @@ struct JpegError {
     jpeg_error_mgr manager;  // first, so the library's pointer to it is a pointer to us
     std::jmp_buf jump;
     bool truncated;
+    bool tooManyScans;
     char* message;  // kMessageBytes for the reason of a failure, or null
 };
 
@@ -146,20 +147,42 @@ void jpegMessage(j_common_ptr cinfo, int level) {
     if (level < 0 && error->manager.msg_code == JWRN_JPEG_EOF) error->truncated = true;
 }
 
+// Called by libjpeg as it reads a progressive file's scans: a scan beyond kMaxJpegScans ends
+// the decoding. Each scan may pass over every block of the image, so their number, not the
+// file's size, bounds the time a file takes.
+void jpegScanLimit(j_common_ptr cinfo) {
+    const int scan = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+    if (scan <= kMaxJpegScans) return;
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    if (error->message)
+        std::snprintf(error->message, kMessageBytes,
+                      "a progressive JPEG of more than %d scans; at most %d are read",
+                      kMaxJpegScans, kMaxJpegScans);
+    error->tooManyScans = true;
+    error->manager.msg_code = 0;
+    jpegFail(cinfo);
+}
+
+// `limited` is set when the file was refused for a limit of ours rather than for damage.
 bool decodeJpegRaw(const uint8_t* data, size_t size, PixelAllocator allocate, void* context,
-                   char* message) {
+                   char* message, bool& limited) {
     jpeg_decompress_struct cinfo;
     JpegError error;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = jpegScanLimit;
     cinfo.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegFail;
     error.manager.emit_message = jpegMessage;
     error.truncated = false;
+    error.tooManyScans = false;
     error.message = message;
     if (setjmp(error.jump)) {
+        limited = error.tooManyScans;
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxImageSide ||
@@ -172,13 +195,18 @@ bool decodeJpegRaw(const uint8_t* data, size_t size, PixelAllocator allocate, vo
     // Adobe CMYK files are stored inverted; everything else libjpeg-turbo turns into RGBA itself.
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    jpeg_start_decompress(&cinfo);
+    // The pixels are asked for from the header's size, before any scan is read: a progressive
+    // file's scans are all read into coefficient buffers (2 bytes a sample) when decoding starts.
+    jpeg_calc_output_dimensions(&cinfo);
     uint32_t width = cinfo.output_width;
     uint32_t height = cinfo.output_height;
     error.manager.msg_code = 0;  // our own refusals below keep the reason already given
     if (cinfo.output_components != 4) jpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
     uint8_t* pixels = allocate(context, width, height);
     if (!pixels) jpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_width != width || cinfo.output_height != height)
+        jpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
     while (cinfo.output_scanline < height) {
         JSAMPROW row = pixels + size_t(cinfo.output_scanline) * width * 4;
         jpeg_read_scanlines(&cinfo, &row, 1);
@@ -251,7 +279,9 @@ bool decodeWithin(const uint8_t* data, size_t size, size_t limit, RgbaImage& out
         ok = decodePngRaw(data, size, allocateInto, &allocation, message);
     } else if (isJpeg(data, size)) {
         kind = "JPEG";
-        ok = decodeJpegRaw(data, size, allocateInto, &allocation, message);
+        bool limited = false;
+        ok = decodeJpegRaw(data, size, allocateInto, &allocation, message, limited);
+        allocation.refused |= limited;
     } else {
         std::snprintf(message, kMessageBytes, "%s",
                       size == 0 ? "the file is empty" : "not a PNG or JPEG image");

@@ -15,6 +15,10 @@ constexpr uint32_t kMaxImageSide = 8192;
 // 64 MB of pixels (the game's own take 2.4 MB), and no image file is larger than that.
 constexpr size_t kMaxImageBytesTotal = 64u * 1024 * 1024;
 constexpr uint64_t kMaxImageFileBytes = 64u * 1024 * 1024;
+// A progressive JPEG is read scan by scan, each scan a pass over the image: encoders write 2 to
+// about 20 (libjpeg's own progression: 6 for grey, 10 for colour). Past this many the file is
+// refused, so no file of a few megabytes can make the game decode for minutes.
+constexpr int kMaxJpegScans = 100;
 
 struct RgbaImage {
     int width = 0;

@@ -3,9 +3,13 @@
 #include "media/mp3_stream.h"
 
 #include <mpg123.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
+#include "media/input_file.h"
 #include "media/sound_mixer.h"
 
 bool mp3DecoderAvailable() {
@@ -14,16 +18,50 @@ bool mp3DecoderAvailable() {
     return decoders && decoders[0];
 }
 
-mpg123_handle* openDecoder(const char* path, bool probe) {
+namespace {
+
+// The decoder reads through our own descriptor: the file is checked as a regular file within
+// the limit each time a decoder opens it (a FIFO put in its place never blocks a voice), and
+// libmpg123 closes it with the decoder.
+int descriptorOf(void* handle) { return int(reinterpret_cast<intptr_t>(handle)); }
+
+mpg123_ssize_t readFile(void* handle, void* out, size_t bytes) {
+    for (;;) {
+        const ssize_t n = read(descriptorOf(handle), out, bytes);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+off_t seekFile(void* handle, off_t offset, int whence) {
+    return lseek(descriptorOf(handle), offset, whence);
+}
+
+void closeFile(void* handle) { close(descriptorOf(handle)); }
+
+}  // namespace
+
+mpg123_handle* openDecoder(const char* path, bool probe, std::string& why) {
+    uint64_t size = 0;
+    const int fd = openRegularFile(path, kMaxSoundFileBytes, size, why);
+    if (fd < 0) return nullptr;
     int err = 0;
     mpg123_handle* h = mpg123_new(nullptr, &err);
-    if (!h) return nullptr;
-    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_STEREO, 0.0);
+    if (!h || mpg123_replace_reader_handle(h, readFile, seekFile, closeFile) != MPG123_OK) {
+        if (h) mpg123_delete(h);
+        close(fd);
+        why = "out of memory for a decoder";
+        return nullptr;
+    }
+    // ID3v2 tags are skipped, not read: the game shows none, and a tag may be as large as the
+    // file.
+    mpg123_param(h, MPG123_ADD_FLAGS,
+                 MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_SKIP_ID3V2, 0.0);
     mpg123_format_none(h);
     mpg123_format(h, kMixRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
     long rate = 0;
     int channels = 0, encoding = 0;
-    bool ok = mpg123_open(h, path) == MPG123_OK &&
+    // From here the decoder owns the descriptor and closes it when deleted.
+    bool ok = mpg123_open_handle(h, reinterpret_cast<void*>(intptr_t(fd))) == MPG123_OK &&
               mpg123_getformat(h, &rate, &channels, &encoding) == MPG123_OK;
     if (ok && probe) {
         // A few samples need one whole frame decoded; more would only cost time.
@@ -34,6 +72,7 @@ mpg123_handle* openDecoder(const char* path, bool probe) {
     }
     if (!ok) {
         mpg123_delete(h);
+        why = "not an MP3 or WAV sound (its first frame does not decode)";
         return nullptr;
     }
     return h;

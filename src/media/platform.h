@@ -90,8 +90,10 @@ void closeAudio();
 // platform's own, or at once where there are none; shutdownSound waits for it to finish.
 void startAudioOpen(void (*open)());
 void finishAudioOpen();
-// loadSound: decodes a whole WAV file to interleaved stereo at `rate`; false when it cannot.
-bool decodeWavFile(const char* path, int rate, std::vector<int16_t>& out);
+// loadSound: converts a whole WAV file held in memory to interleaved stereo at `rate`; false
+// when it cannot, or when the sound would take more than `maxSamples` samples.
+bool decodeWav(const uint8_t* bytes, size_t size, int rate, size_t maxSamples,
+               std::vector<int16_t>& out);
 
 // ---- Settings ----------------------------------------------------------------------------
 // The pause menu's save (comforts.cpp), after the settings file at `path` was written: a

@@ -16,9 +16,11 @@
 
 #include "media/input_file.h"
 #include "media/media.h"
+#include "media/mp3_stream.h"
 #include "media/platform.h"
 #include "media/sound_mixer.h"
 #include "media/trace_events.h"
+#include "media/wav_info.h"
 
 namespace {
 
@@ -36,8 +38,10 @@ std::string tracePath(const Sound* sound) { return sound ? jsonString(sound->pat
 
 enum class FileKind { Missing, Wav, Other };
 
-// A sound file is streamed (MP3) or converted whole (WAV); either way 64 MB is far beyond a track.
-constexpr uint64_t kMaxSoundFileBytes = 64ull * 1024 * 1024;
+// WAV sounds are held converted (44.1 kHz 16-bit stereo, 176 KB a second): all of them together
+// within 64 MB, about six minutes. The game's own sounds are MP3s, streamed, and take none of it.
+constexpr uint64_t kMaxWavBytesTotal = 64ull * 1024 * 1024;
+uint64_t wavBytesHeld = 0;  // by live handles
 
 // Only a regular file within the limit is a sound: a FIFO or a device would block or never end.
 FileKind probeFileKind(const char* path, std::string& why) {
@@ -54,6 +58,41 @@ FileKind probeFileKind(const char* path, std::string& why) {
     if (n == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
         return FileKind::Wav;
     return FileKind::Other;
+}
+
+// A WAV sound converted whole into `sound`, its size known from the header before any of it is
+// converted; false after one warning line when it cannot be read or would pass the budget.
+bool loadWav(const char* path, Sound& sound) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    WavInfo info;
+    if (!readRegularFile(path, kMaxSoundFileBytes, bytes, why)) {
+        warnAssetFailure("sound", path, why);
+        return false;
+    }
+    if (!readWavInfo(bytes.data(), bytes.size(), info)) {
+        warnAssetFailure("sound", path, "not a WAV sound it can read");
+        return false;
+    }
+    const uint64_t need = wavMemoryBytes(info, kMixRate);
+    const uint64_t left = kMaxWavBytesTotal - wavBytesHeld;
+    if (need > left) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "%llu frames at %u Hz need %.1f MB once converted, more than the %.1f MB "
+                      "left for WAV sounds",
+                      static_cast<unsigned long long>(info.frames), unsigned(info.rate),
+                      double(need) / (1 << 20), double(left) / (1 << 20));
+        warnAssetFailure("sound", path, text);
+        return false;
+    }
+    clampWavChunks(bytes.data(), bytes.size());
+    if (!platform::decodeWav(bytes.data(), bytes.size(), kMixRate, size_t(left / 2), sound.pcm)) {
+        warnAssetFailure("sound", path, "not a WAV sound it can read");
+        return false;
+    }
+    wavBytesHeld += sound.pcm.size() * sizeof(int16_t);
+    return true;
 }
 
 // Opening the device can take a tenth of a second (SDL tries one sound server after another),
@@ -87,6 +126,7 @@ void shutdownSound() {
     sounds.clear();
     freeReleasedSounds();
     nextHandle = 1;
+    wavBytesHeld = 0;
 }
 
 int loadSound(const char* path, int, int) {
@@ -104,19 +144,15 @@ int loadSound(const char* path, int, int) {
     // The game keeps its music in BGM/ and its effects in SE/.
     sound->music = std::strstr(path, "BGM/") != nullptr;
     if (kind == FileKind::Wav) {
-        if (!platform::decodeWavFile(path, kMixRate, sound->pcm)) {
-            warnAssetFailure("sound", path, "not a WAV sound it can read");
-            return -1;
-        }
+        if (!loadWav(path, *sound)) return -1;
     } else {
         if (!mp3DecoderReady) return -1;  // said once at start-up
         // The first frame decides: a file whose start decodes is a sound, whatever comes later,
         // so every run of the game gets the same handle for it. Undecodable frames further in
         // are skipped by the decoder as it plays.
-        sound->spare[0] = openDecoder(path, true);
+        sound->spare[0] = openDecoder(path, true, why);
         if (!sound->spare[0]) {
-            warnAssetFailure("sound", path,
-                             "not an MP3 or WAV sound (its first frame does not decode)");
+            warnAssetFailure("sound", path, why);
             return -1;
         }
         sound->streamed = true;
@@ -139,10 +175,14 @@ int playSound(int handle, int mode, int) {
     if (sound->streamed && !sound->decoderGiven[voice]) {
         // Each voice reads the file at its own position, so each has its own decoder; it is
         // handed to the mixer with the voice's first play and kept for the later ones.
-        command.decoder =
-            sound->spare[voice] ? sound->spare[voice] : openDecoder(sound->path.c_str(), false);
+        // The file is opened again and checked as at the load; a voice it fails for stays
+        // silent and tries again at its next play.
+        std::string why;
+        command.decoder = sound->spare[voice] ? sound->spare[voice]
+                                              : openDecoder(sound->path.c_str(), false, why);
+        if (!command.decoder) warnAssetFailure("sound", sound->path.c_str(), why);
         sound->spare[voice] = nullptr;
-        sound->decoderGiven[voice] = true;
+        sound->decoderGiven[voice] = command.decoder != nullptr;
     }
     submitCommand(command);
     return 0;
@@ -161,6 +201,7 @@ int deleteSound(int handle, int) {
     if (traceEventsOn) addTraceEvent("[\"deleteSound\"," + tracePath(sound) + "]");
     if (!sound) return -1;
     sounds.erase(handle);
+    wavBytesHeld -= sound->pcm.size() * sizeof(int16_t);
     submitCommand({MixOp::Release, sound});
     freeReleasedSounds();
     return 0;

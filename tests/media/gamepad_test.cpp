@@ -2,11 +2,15 @@
 // present at start opened once, hot-plugging, the default mapping as the game's keys, and a
 // mapping file beside the settings for a pad SDL does not know.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "media/kit_internal.h"
@@ -123,6 +127,52 @@ TEST_F(Pads, AMappingFileBesideTheSettingsMakesAnUnknownPadAController) {
         SDL_JoystickSetVirtualButton(joystick, button, 0);
     }
     SDL_JoystickClose(joystick);
+    std::filesystem::remove_all(dir);
+}
+
+// The mapping file is read as every input is: one that is a FIFO, a folder or larger than 2 MB
+// is refused at once with one line naming it and why, and the pads open as without it.
+TEST_F(Pads, AMappingFileThatIsNotARegularFileOrTooLargeIsRefusedAtOnce) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("hanemari_pads_bad_" + std::to_string(getpid()));
+    const std::string mappings = (dir / "gamecontrollerdb.txt").string();
+    kit::options.settingsPath = (dir / "settings.ini").string();
+    const struct {
+        const char* name;
+        int (*make)(const char* path);
+        const char* why;
+    } cases[] = {
+        {"a FIFO", [](const char* p) { return mkfifo(p, 0600); }, "not a regular file (a FIFO)"},
+        {"a folder", [](const char* p) { return mkdir(p, 0700); },
+         "not a regular file (a directory)"},
+        {"300 MB",
+         [](const char* p) {
+             std::ofstream(p).put('\n');
+             return truncate(p, 300 << 20);
+         },
+         "300 MB, more than the limit of 2 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        ASSERT_EQ(c.make(mappings.c_str()), 0);
+        // Should the open wait for a writer, one comes after 10 s, so the test ends and fails.
+        std::promise<void> opened;
+        auto watchdog = std::async(std::launch::async, [&mappings, done = opened.get_future()] {
+            if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return false;
+            const int writer = open(mappings.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) close(writer);
+            return true;
+        });
+        ::testing::internal::CaptureStderr();
+        platform::openPads();
+        opened.set_value();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(watchdog.get()) << "the mapping file's open waited for a writer";
+        EXPECT_EQ(err, "hanemari: warning: " + mappings + ": " + c.why + "\n");
+        platform::closePads();
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -88,6 +88,47 @@ TEST(ImageDecode, JpegColourAndGrey) {
     }
 }
 
+// A progressive JPEG is refused from its header when its pixels would pass the budget, before
+// any scan is read (the scans after it are damaged here: read first, they would be the
+// reason), and refused past 100 scans, however small the picture; up to 100 it decodes.
+TEST(ImageDecode, ProgressiveJpegsAreBoundedByHeaderAndScanCount) {
+    constexpr size_t kMB = 1 << 20;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        size_t limit;
+        const char* why;  // null: decodes
+    } cases[] = {
+        {"100 scans", flatProgressiveJpeg(16, 16, 99), 64 * kMB, nullptr},
+        {"101 scans", flatProgressiveJpeg(16, 16, 100), 64 * kMB,
+         "a progressive JPEG of more than 100 scans; at most 100 are read"},
+        {"10,000 scans", flatProgressiveJpeg(64, 64, 10000), 64 * kMB,
+         "a progressive JPEG of more than 100 scans; at most 100 are read"},
+        {"4096 x 4096 over the budget", flatProgressiveJpeg(4096, 4096, 1, 1), 16 * kMB,
+         "4096 x 4096 pixels need 64.0 MB, more than the 16.0 MB left for images"},
+        {"8192 x 8192 over the budget", flatProgressiveJpeg(8192, 8192, 1, 1), 64 * kMB,
+         "8192 x 8192 pixels need 256.0 MB, more than the 64.0 MB left for images"},
+        {"within the budget, damaged", flatProgressiveJpeg(64, 64, 1, 1), 64 * kMB,
+         "damaged JPEG: Huffman table 0x01 was not defined"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RgbaImage image;
+        std::string why;
+        const bool ok = decodeImageWithin(c.bytes.data(), c.bytes.size(), c.limit, image, why);
+        if (!c.why) {
+            ASSERT_TRUE(ok) << why;
+            ASSERT_EQ(image.pixels.size(), 16u * 16 * 4);
+            for (size_t i = 0; i < image.pixels.size(); i += 4)
+                ASSERT_EQ(image.pixels[i], 128) << "at byte " << i;
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(why, c.why);
+            EXPECT_TRUE(image.pixels.empty());
+        }
+    }
+}
+
 TEST(ImageDecode, DamagedOrAbsurdFilesAreRefused) {
     std::vector<uint8_t> png = makeRgbaPng(8, 8, solidRgba(8, 8, 1, 2, 3, 4));
     std::vector<uint8_t> jpeg = makeJpeg(64, 64, 10, 20, 30);

@@ -98,6 +98,75 @@ std::vector<uint8_t> makeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b, boo
     return out;
 }
 
+namespace {
+
+// Entropy-coded bits, most significant first, 0xFF followed by a stuffed 0x00, padded with 1s.
+struct BitWriter {
+    std::vector<uint8_t> out;
+    uint32_t value = 0;
+    int count = 0;
+    void put(uint32_t bits, int length) {
+        for (int i = length - 1; i >= 0; --i) {
+            value = value << 1 | (bits >> i & 1);
+            if (++count == 8) {
+                out.push_back(uint8_t(value));
+                if (value == 0xff) out.push_back(0);
+                value = 0;
+                count = 0;
+            }
+        }
+    }
+    std::vector<uint8_t> finish() {
+        if (count) put((1u << (8 - count)) - 1, 8 - count);
+        return out;
+    }
+};
+
+void appendSegment(std::vector<uint8_t>& out, uint8_t marker, const std::vector<uint8_t>& body) {
+    out.insert(out.end(),
+               {0xff, marker, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)});
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+}  // namespace
+
+std::vector<uint8_t> flatProgressiveJpeg(int w, int h, int acScans, int acTable) {
+    const int blocks = (w + 7) / 8 * ((h + 7) / 8);
+    std::vector<uint8_t> out = {0xff, 0xd8};
+    std::vector<uint8_t> quant(65, 1);
+    quant[0] = 0;
+    appendSegment(out, 0xdb, quant);
+    appendSegment(out, 0xc2,
+                  {8, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), 1, 1, 0x11, 0});
+    // DC: the one code '0', a difference of 0. AC: 4-bit codes for the runs EOB0 .. EOB14.
+    std::vector<uint8_t> dcTable(18, 0), acCodes(17, 0);
+    dcTable[1] = 1;
+    acCodes[0] = 0x10;
+    acCodes[4] = 15;
+    for (int r = 0; r < 15; ++r) acCodes.push_back(uint8_t(r << 4));
+    appendSegment(out, 0xc4, dcTable);
+    appendSegment(out, 0xc4, acCodes);
+    BitWriter dc;
+    for (int i = 0; i < blocks; ++i) dc.put(0, 1);
+    appendSegment(out, 0xda, {1, 1, 0, 0, 0, 0});
+    for (uint8_t b : dc.finish()) out.push_back(b);
+    BitWriter ac;
+    for (int left = blocks; left > 0;) {
+        const int run = std::min(left, 32767);
+        int r = 0;
+        while ((2 << r) <= run) ++r;
+        ac.put(uint32_t(r), 4);
+        ac.put(uint32_t(run - (1 << r)), r);
+        left -= run;
+    }
+    std::vector<uint8_t> scan;
+    appendSegment(scan, 0xda, {1, 1, uint8_t(acTable), 1, 63, 0});
+    for (uint8_t b : ac.finish()) scan.push_back(b);
+    for (int i = 0; i < acScans; ++i) out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), {0xff, 0xd9});
+    return out;
+}
+
 // A PNG whose header claims width x height, with a valid CRC, and nothing after it.
 std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height) {
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13};

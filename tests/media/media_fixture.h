@@ -32,6 +32,10 @@ std::vector<uint8_t> makeRgbaPng(int w, int h, const std::vector<uint8_t>& rgba)
 std::vector<uint8_t> solidRgba(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 // A w x h JPEG of one colour (quality 95), or greyscale when `grey`.
 std::vector<uint8_t> makeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b, bool grey = false);
+// A progressive w x h JPEG of flat mid-grey, written by hand: its DC scan, then `acScans`
+// copies of one AC scan (each a pass over every block), coded with Huffman table `acTable`
+// (only table 0 is defined).
+std::vector<uint8_t> flatProgressiveJpeg(int w, int h, int acScans, int acTable = 0);
 // A PNG whose header claims width x height, with a valid CRC, and nothing after it.
 std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height);
 void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes);

@@ -2,20 +2,24 @@
 // from the driver's file (raw 16-bit stereo at 44.1 kHz, written in real time) and measured.
 #include "media/sound.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <random>
 #include <thread>
 
 #include "media/media.h"
 #include "media/sound_mixer.h"
 #include "media/trace_events.h"
+#include "media/wav_info.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -261,7 +265,7 @@ TEST_F(DiskAudio, FormatsPlayAtTheirPitchAndLevel) {
     const Case cases[] = {
         {"stereo44.mp3", false, 2, 44100}, {"mono44.mp3", false, 1, 44100},
         {"mono22.mp3", false, 1, 22050},   {"stereo44.wav", true, 2, 44100},
-        {"mono22.wav", true, 1, 22050},
+        {"mono22.wav", true, 1, 22050},    {"mono8.wav", true, 1, 8000},
     };
     for (const Case& c : cases) {
         std::vector<Segment> signal = {{440, kAmplitude, c.rate * 3 / 10}};
@@ -396,6 +400,187 @@ TEST_F(DiskAudio, BadFilesGiveMinusOneAndCallsOnItAreIgnored) {
     std::this_thread::sleep_for(milliseconds(200));
     Output out = finish();
     EXPECT_EQ(out.onset(from), -1);
+}
+
+// Little-endian fields of a WAV header.
+std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string le16(uint16_t v) { return {char(v), char(v >> 8)}; }
+std::string fmtChunk(uint16_t format, uint16_t channels, uint32_t rate, uint16_t align,
+                     uint16_t bits = 16, uint16_t framesPerBlock = 0) {
+    std::string body =
+        le16(format) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
+    if (framesPerBlock) body += le16(2) + le16(framesPerBlock);
+    return "fmt " + le32(uint32_t(body.size())) + body;
+}
+
+// An 8-bit mono WAV of `bytes` samples of silence at `rate`; its header may claim more data
+// than follows.
+std::string silentWav(uint32_t rate, uint32_t bytes, uint32_t claimed = 0) {
+    const uint32_t data = claimed ? claimed : bytes;
+    return "RIFF" + le32(36 + data) + "WAVE" + fmtChunk(1, 1, rate, 1, 8) + "data" + le32(data) +
+           std::string(bytes, '\x80');
+}
+
+// The header alone: frames from the bytes present, ADPCM by whole blocks, chunks walked past
+// odd sizes; no sound without a format before the data. Sizes a file does not hold are cut.
+TEST(WavHeader, FramesComeFromTheBytesPresentAndSizesAreCutToThem) {
+    const std::string riff = "RIFF" + le32(0) + "WAVE";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool valid;
+        uint64_t frames;
+    } cases[] = {
+        {"16-bit stereo",
+         riff + fmtChunk(1, 2, 44100, 4) + "data" + le32(400) + std::string(400, 0), true, 100},
+        {"data cut short", riff + fmtChunk(1, 1, 8000, 1) + "data" + le32(0xfffffff0u) + "abc",
+         true, 3},
+        {"IMA ADPCM",
+         riff + fmtChunk(0x11, 1, 22050, 256, 4, 505) + "data" + le32(600) + std::string(600, 0),
+         true, 3 * 505},
+        {"odd chunk first",
+         riff + "LIST" + le32(3) + "abc" + std::string(1, 0) + fmtChunk(1, 1, 100, 1) + "data" +
+             le32(10) + std::string(10, 0),
+         true, 10},
+        {"data before the format", riff + "data" + le32(4) + "abcd" + fmtChunk(1, 1, 8000, 1),
+         false, 0},
+        {"rate 0", riff + fmtChunk(1, 1, 0, 1) + "data" + le32(4) + "abcd", false, 0},
+        {"no RIFF", "RIFX" + le32(0) + "WAVE" + fmtChunk(1, 1, 8000, 1), false, 0},
+    };
+    for (const auto& c : cases) {
+        WavInfo info;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        EXPECT_EQ(readWavInfo(bytes, c.bytes.size(), info), c.valid) << c.name;
+        EXPECT_EQ(info.frames, c.frames) << c.name;
+    }
+    // A format chunk and a data chunk that claim 4 GB each are cut to what follows them.
+    std::string huge = riff + "fmt " + le32(0xffffffffu) + fmtChunk(1, 1, 8000, 1).substr(8);
+    std::vector<uint8_t> fmtCut(huge.begin(), huge.end());
+    clampWavChunks(fmtCut.data(), fmtCut.size());
+    EXPECT_EQ(std::string(fmtCut.begin() + 16, fmtCut.begin() + 20), le32(16));
+    huge = riff + fmtChunk(1, 1, 8000, 1) + "data" + le32(0xffffffffu) + "abcde";
+    std::vector<uint8_t> dataCut(huge.begin(), huge.end());
+    clampWavChunks(dataCut.data(), dataCut.size());
+    EXPECT_EQ(std::string(dataCut.end() - 9, dataCut.end() - 5), le32(5));
+}
+
+// A WAV is held converted to 44.1 kHz stereo: its size then is known from its header, and WAVs
+// together stay within 64 MB. One that would pass it is refused before any conversion (a low
+// rate multiplies its size up to 1764 times), named in one line; one that fits plays.
+TEST(SoundWav, ConvertedSizeIsCheckedFromTheHeaderAgainstOneBudget) {
+    fixture::TempDir dir;
+    MediaOptions options;
+    options.headless = true;
+    initSound(options);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* warning;  // null: it loads
+    };
+    const Case cases[] = {
+        {"1000hz.wav", silentWav(1000, 4 << 20),
+         "4194304 frames at 1000 Hz need 705.6 MB once converted, more than the 64.0 MB left"},
+        {"100hz.wav", silentWav(100, 1 << 20),
+         "1048576 frames at 100 Hz need 1764.0 MB once converted, more than the 64.0 MB left"},
+        {"1hz.wav", silentWav(1, 4096), "4096 frames at 1 Hz need 689.1 MB once converted"},
+        {"8khz-4mb.wav", silentWav(8000, 4 << 20),
+         "4194304 frames at 8000 Hz need 88.2 MB once converted, more than the 64.0 MB left"},
+        {"8khz.wav", silentWav(8000, 8000), nullptr},
+        // Sized by the bytes present, not by what the header claims.
+        {"claims-4gb.wav", silentWav(8000, 8000, 0xffffffd0u), nullptr},
+        // 2.5 MB at 11025 Hz is 40 MB converted: the first fits, the second not beside it.
+        {"first-40mb.wav", silentWav(11025, 2621440), nullptr},
+        {"second-40mb.wav", silentWav(11025, 2621440),
+         "2621440 frames at 11025 Hz need 40.0 MB once converted, more than the 23.7 MB left for "
+         "WAV sounds"},
+    };
+    std::vector<int> loaded;
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(fixture::writeBytes(path, c.bytes));
+        ::testing::internal::CaptureStderr();
+        const int h = loadSound(path.c_str(), 3, -1);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (c.warning) {
+            EXPECT_EQ(h, -1) << c.name;
+            EXPECT_NE(err.find("cannot load sound '" + path + "': "), std::string::npos) << err;
+            EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+        } else {
+            EXPECT_NE(h, -1) << c.name << ": " << err;
+            EXPECT_EQ(err, "") << c.name;
+            loaded.push_back(h);
+        }
+    }
+    // Releasing a WAV gives its share back.
+    for (int h : loaded) deleteSound(h, 0);
+    EXPECT_NE(loadSound(dir.file("second-40mb.wav").c_str(), 3, -1), -1);
+    shutdownSound();
+}
+
+// Each voice of a streamed sound opens its file again: what is at the path then is checked as
+// at the load. A FIFO put there is refused at once (with a line) instead of blocking the game.
+TEST(SoundFiles, AFifoInPlaceOfALoadedSoundIsRefusedAtTheNextVoice) {
+    fixture::TempDir dir;
+    const std::string path = dir.file("se.mp3");
+    ASSERT_TRUE(fixture::writeMp3(path, {tone(0.2)}));
+    MediaOptions options;
+    options.headless = true;
+    initSound(options);
+    const int h = loadSound(path.c_str(), 3, -1);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(playSound(h, 1, 1), 0);  // the first voice has the decoder of the load
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    ::testing::internal::CaptureStderr();
+    auto second = std::async(std::launch::async, [h] { return playSound(h, 1, 1); });
+    if (second.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Blocked in open: a writer lets it go on, so the test can end.
+        const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+        ADD_FAILURE() << "the second voice waited for a writer on the FIFO";
+    }
+    EXPECT_EQ(second.get(), 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot load sound '" + path + "': not a regular file (a FIFO)"),
+              std::string::npos)
+        << err;
+    shutdownSound();
+}
+
+// An ID3v2 tag is skipped, never held: sounds behind 8 MB tags take no more heap than without.
+TEST(SoundFiles, ALargeId3TagIsNotKeptByTheDecoders) {
+    fixture::TempDir dir;
+    const std::string plain = dir.file("plain.mp3"), tagged = dir.file("tagged.mp3");
+    ASSERT_TRUE(fixture::writeMp3(plain, {tone(0.2)}));
+    // ID3v2.4 with one user text frame filling the tag; sizes are 7 bits a byte.
+    auto synchsafe = [](uint32_t v) {
+        return std::string{char(v >> 21 & 0x7f), char(v >> 14 & 0x7f), char(v >> 7 & 0x7f),
+                           char(v & 0x7f)};
+    };
+    constexpr uint32_t kTag = 8 << 20;
+    const std::string tag = "ID3" + std::string("\4\0\0", 3) + synchsafe(kTag) + "TXXX" +
+                            synchsafe(kTag - 10) + std::string("\0\0\3\0", 4) +
+                            std::string(kTag - 12, 'a');
+    ASSERT_TRUE(fixture::writeBytes(tagged, tag + fixture::readBytes(plain)));
+    MediaOptions options;
+    options.headless = true;
+    initSound(options);
+    auto heapKiB = [] {
+        struct mallinfo2 m = mallinfo2();
+        return long((m.uordblks + m.hblkhd) / 1024);
+    };
+    std::vector<int> handles;
+    for (const std::string* path : {&plain, &tagged}) {
+        const long before = heapKiB();
+        for (int i = 0; i < 4; ++i) {
+            handles.push_back(loadSound(path->c_str(), 3, -1));
+            ASSERT_NE(handles.back(), -1);
+            playSound(handles.back(), 1, 1);  // a second decoder for the second voice
+            playSound(handles.back(), 1, 1);
+        }
+        EXPECT_LT(heapKiB() - before, 2048) << *path;
+    }
+    shutdownSound();
 }
 
 // The trace names each call with the file of its handle, null for -1 and released handles.

@@ -7,6 +7,7 @@
 # usage: inputs.sh GAME DATA_DIR WORK_DIR
 set -uo pipefail
 game=$1 data=$2 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
@@ -35,6 +36,18 @@ run() {
   local start=$SECONDS
   code=$( (ulimit -v $limit && timeout 60 "$game" "$@" 2>err >out); echo $?)
   took=$((SECONDS - start))
+}
+# measured ARGS...: as run, and the largest resident size the game reached (MB) in $rss.
+measured() {
+  local start=$SECONDS
+  rm -f rss
+  code=$( (ulimit -v $limit && timeout 60 python3 -c '
+import resource, subprocess, sys
+r = subprocess.call(sys.argv[1:], stdout=open("out", "w"), stderr=open("err", "w"))
+open("rss", "w").write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024))
+sys.exit(128 - r if r < 0 else r)' "$game" "$@"); echo $?)
+  took=$((SECONDS - start))
+  rss=$(cat rss 2>/dev/null || echo 0)
 }
 # withData SETUP: a fresh copy of the game's data, changed by the shell commands SETUP.
 withData() {
@@ -86,6 +99,45 @@ done
 withData "rm BGM/music00.mp3 && mkfifo BGM/music00.mp3"
 run --headless --datadir data --replay short.demo
 check "sound: a FIFO" 0 "BGM/music00.mp3': not a regular file (a FIFO)" 10
+
+# ---- hostile files: small on disk, huge once decoded; refused from their headers ----
+hostile="python3 $here/hostile_files.py"
+withData ""
+measured --headless --datadir data --replay short.demo
+base=$rss
+check "the game's own data (peak $rss MB)" 0 "" 10
+# withinMemory NAME: the last run stayed within 50 MB of the game's own.
+withinMemory() {
+  runs=$((runs + 1))
+  if [ "$rss" -gt $((base + 50)) ]; then
+    failures=$((failures + 1))
+    echo "FAILED: $1: peak $rss MB, the game's own data $base MB"
+  else
+    echo "ok: $1: peak $rss MB"
+  fi
+}
+# Each row: the arguments of hostile_files.py (8-bit mono WAV: rate, bytes; progressive JPEG:
+# width, height, components, AC scans) and the phrase naming the refusal.
+se="SE/決定音.mp3"
+for row in "wav 1000 4194304 $se|$se': 4194304 frames at 1000 Hz need 705.6 MB once converted" \
+  "wav 100 1048576 $se|$se': 1048576 frames at 100 Hz need 1764.0 MB once converted" \
+  "wav 8000 4194304 $se|$se': 4194304 frames at 8000 Hz need 88.2 MB once converted" \
+  "jpeg 8192 8192 1 10000 image/title.jpg|title.jpg': 8192 x 8192 pixels need 256.0 MB" \
+  "jpeg 8192 8192 3 3 image/title.jpg|title.jpg': 8192 x 8192 pixels need 256.0 MB" \
+  "jpeg 2048 2048 1 10000 image/title.jpg|title.jpg': a progressive JPEG of more than 100 scans"; do
+  withData "$hostile ${row%%|*}"
+  measured --headless --datadir data --replay short.demo
+  check "${row%%|*}" 0 "${row#*|}" 5
+  withinMemory "${row%%|*}"
+done
+# Eight tracks behind a 60 MB ID3 tag each (one file, linked eight times): the tags are skipped.
+withData "$hostile id3 62914560 BGM/music00.mp3 ../tagged.mp3 && for i in 0 1 2 3 4 5 6 7; do ln -sf ../../tagged.mp3 BGM/music0\$i.mp3; done"
+measured --headless --datadir data --replay short.demo
+check "eight tracks behind 60 MB ID3 tags" 0 "" 10
+withinMemory "eight tracks behind 60 MB ID3 tags"
+runs=$((runs + 1))
+! grep -q "cannot load sound" err || { failures=$((failures + 1)); echo "FAILED: a tagged track was refused"; }
+rm -f tagged.mp3
 
 # ---- an ending signal acts at once, mid-run ----
 python3 -c "print('hanemari-demo 1'); print('1000000000 -')" >endless.demo

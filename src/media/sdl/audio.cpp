@@ -4,6 +4,8 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -104,28 +106,65 @@ void platform::closeAudio() {
     restoreLogs();
 }
 
-// A WAV file is small and raw, so it is converted whole to the mixer's format at load.
-bool platform::decodeWavFile(const char* path, int rate, std::vector<int16_t>& out) {
+// A WAV file is converted whole to the mixer's format at load, through an audio stream fed a
+// piece at a time: memory is the converted sound and a piece, whatever the ratio of the rates
+// (a whole-buffer conversion needs the input times its growth at once). The sound keeps the
+// length its rate gives it: SDL 2.26's stream can drop up to a packet at its flush, so silence
+// is fed after the sound and the output cut to that length.
+bool platform::decodeWav(const uint8_t* bytes, size_t size, int rate, size_t maxSamples,
+                         std::vector<int16_t>& out) {
+    out.clear();
+    if (size > size_t(INT_MAX)) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(size));
+    if (!rw) return false;
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path, &spec, &data, &length)) return false;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) return false;
     constexpr int kChannels = 2;
-    SDL_AudioCVT cvt;
-    bool ok = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                kChannels, rate) >= 0;
-    if (ok) {
-        std::vector<Uint8> buffer(size_t(length) * size_t(cvt.len_mult));
-        std::memcpy(buffer.data(), data, length);
-        cvt.buf = buffer.data();
-        cvt.len = int(length);
-        ok = SDL_ConvertAudio(&cvt) == 0;
-        if (ok) {
-            const size_t frames = size_t(cvt.len_cvt) / (2 * kChannels);
-            out.assign(frames * kChannels, 0);
-            std::memcpy(out.data(), buffer.data(), frames * 2 * kChannels);
+    const Uint32 frameBytes = Uint32(SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels);
+    const uint64_t frames = frameBytes ? length / frameBytes : 0;
+    const uint64_t samples = spec.freq > 0 ? (frames * uint64_t(rate) + uint64_t(spec.freq) / 2) /
+                                                 uint64_t(spec.freq) * kChannels
+                                           : 0;
+    SDL_AudioStream* stream = samples > 0 && samples <= maxSamples
+                                  ? SDL_NewAudioStream(spec.format, spec.channels, spec.freq,
+                                                       AUDIO_S16SYS, kChannels, rate)
+                                  : nullptr;
+    bool ok = stream != nullptr;
+    if (ok) out.assign(size_t(samples), 0);
+    size_t filled = 0;
+    // Takes what the stream has converted so far; what comes past the sound's length is the
+    // silence fed after it, read and dropped.
+    auto drain = [&] {
+        int16_t spare[4096];
+        for (int ready; ok && (ready = SDL_AudioStreamAvailable(stream)) > 0;) {
+            const size_t room = (out.size() - filled) * sizeof(int16_t);
+            void* to = room > 0 ? static_cast<void*>(out.data() + filled) : spare;
+            const int want = int(std::min<size_t>(size_t(ready), room > 0 ? room : sizeof spare));
+            const int got = SDL_AudioStreamGet(stream, to, want);
+            ok = got > 0;
+            if (room > 0 && got > 0) filled += size_t(got) / sizeof(int16_t);
         }
+    };
+    if (ok) {
+        // Whole frames only: the stream refuses a part of one. A piece converts to at most
+        // about 65536 frames: the stream's work buffer holds a piece's output as float samples
+        // (a 64 KB piece at 100 Hz would take 231 MB).
+        const uint64_t pieceFrames = std::clamp<uint64_t>(
+            65536 * uint64_t(spec.freq) / uint64_t(rate), 1, 65536 / frameBytes);
+        const Uint32 piece = Uint32(pieceFrames) * frameBytes, whole = Uint32(frames) * frameBytes;
+        for (Uint32 at = 0; ok && at < whole; at += piece) {
+            ok = SDL_AudioStreamPut(stream, data + at, int(std::min(piece, whole - at))) == 0;
+            drain();
+        }
+        std::vector<Uint8> silence(size_t(frameBytes) * 1024, spec.silence);
+        ok = ok && SDL_AudioStreamPut(stream, silence.data(), int(silence.size())) == 0 &&
+             SDL_AudioStreamFlush(stream) == 0;
+        drain();
     }
+    if (stream) SDL_FreeAudioStream(stream);
     SDL_FreeWAV(data);
-    return ok && !out.empty();
+    if (!ok) out = {};
+    return ok;
 }

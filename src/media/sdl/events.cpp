@@ -1,12 +1,14 @@
 // The desktop's events on SDL2: keys by position (SDL scancode) as the kit's scan codes, window
 // focus, close and exposure, F11 / Alt+Enter, and game controllers merged into the keys.
 #include <SDL.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "media/input_file.h"
 #include "media/kit_internal.h"
 #include "media/platform.h"
 #include "media/sdl/sdl_backend.h"
@@ -147,6 +149,10 @@ void platform::waitEvents(int ms) {
     if (SDL_WaitEventTimeout(&event, ms)) handleEvent(event);
 }
 
+// The community's database of every known pad is 400 KB; a file of the player's own mappings
+// is a few lines.
+constexpr uint64_t kMaxPadMappingBytes = 2u * 1024 * 1024;
+
 void platform::openPads() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
     // The player's own pad mappings in the settings' folder (SDL reads
@@ -154,9 +160,17 @@ void platform::openPads() {
     const std::string& settings = kit::options.settingsPath;
     if (const size_t slash = settings.find_last_of('/'); slash != std::string::npos) {
         const std::string mappings = settings.substr(0, slash) + "/gamecontrollerdb.txt";
-        if (access(mappings.c_str(), R_OK) == 0 &&
-            SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
+        // Read by us, as every input is: a regular file within the limit (a FIFO never blocks
+        // the start), then handed to SDL from memory. A missing file is the usual case.
+        std::vector<uint8_t> text;
+        std::string why;
+        if (!readRegularFile(mappings.c_str(), kMaxPadMappingBytes, text, why)) {
+            if (why != std::strerror(ENOENT))
+                std::fprintf(stderr, "hanemari: warning: %s: %s\n", mappings.c_str(), why.c_str());
+        } else if (!text.empty() && SDL_GameControllerAddMappingsFromRW(
+                                        SDL_RWFromConstMem(text.data(), int(text.size())), 1) < 0) {
             std::fprintf(stderr, "hanemari: warning: %s: %s\n", mappings.c_str(), SDL_GetError());
+        }
     }
     for (int i = 0; i < SDL_NumJoysticks(); ++i) addPad(i);
 }

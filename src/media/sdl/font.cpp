@@ -63,11 +63,17 @@ bool findJapaneseFont() {
     return found;
 }
 
-void mapFontFile() {
-    const int fd = open(fontFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+// false when the face's file cannot be read as a regular file (a FIFO or device put in its place
+// is refused without blocking); a file that only fails to map is opened by path instead.
+bool mapFontFile() {
+    const int fd = open(fontFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < INT_MAX) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    if (st.st_size > 0 && st.st_size < INT_MAX) {
         void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (p != MAP_FAILED) {
             fontData = p;
@@ -75,6 +81,7 @@ void mapFontFile() {
         }
     }
     close(fd);
+    return true;
 }
 
 void unmapFontFile() {
@@ -123,10 +130,7 @@ void finishFontSearch() {
 void platform::startFontSearch() {
     if (fontSearch.joinable()) return;
     fontFound = false;
-    fontSearch = std::thread([] {
-        fontFound = findJapaneseFont();
-        if (fontFound) mapFontFile();
-    });
+    fontSearch = std::thread([] { fontFound = findJapaneseFont() && mapFontFile(); });
 }
 
 bool platform::startFonts() {

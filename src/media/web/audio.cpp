@@ -93,4 +93,6 @@ void platform::closeAudio() {
 }
 
 // The game's sounds are all MP3; the browser build carries no WAV converter.
-bool platform::decodeWavFile(const char*, int, std::vector<int16_t>&) { return false; }
+bool platform::decodeWav(const uint8_t*, size_t, int, size_t, std::vector<int16_t>&) {
+    return false;
+}
