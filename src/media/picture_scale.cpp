@@ -31,27 +31,53 @@ void makeTaps(std::vector<ScaleTap>& taps, int out, int in) {
     }
 }
 
-// `a` with `w`/256 of `b`, each channel rounded to nearest; the two outer channels together in
-// one multiply (each sum stays within its 16 bits).
-inline uint32_t mix(uint32_t a, uint32_t b, uint32_t w) {
-    const uint32_t v = 256 - w;
-    const uint32_t rb = (((a & 0xff00ffu) * v + (b & 0xff00ffu) * w + 0x800080u) >> 8) & 0xff00ffu;
-    const uint32_t g = (((a & 0xff00u) * v + (b & 0xff00u) * w + 0x8000u) >> 8) & 0xff00u;
-    return 0xff000000u | rb | g;
+// The mixes below go byte by byte (each channel, and an alpha of 255 stays 255), rounded to
+// nearest, in blocks of 16 bytes: a whole number of vector lanes the compiler turns into vector
+// multiplies even where it adds no code for leftovers (-O2). The rest goes one by one.
+constexpr int kBlock = 16;
+
+inline uint8_t mixByte(uint8_t a, uint8_t b, unsigned w) {
+    return uint8_t((a * (256 - w) + b * w + 128) >> 8);
 }
 
-// Canvas row `source` scaled across, from the scaler's two-row cache. Output rows go down, so
-// the row replaced is the one higher up.
+// `out` = `a` with `w`/256 of `b`, `bytes` long.
+void mixRows(const uint8_t* __restrict a, const uint8_t* __restrict b, unsigned w,
+             uint8_t* __restrict out, int bytes) {
+    int i = 0;
+    for (; i + kBlock <= bytes; i += kBlock)
+        for (int j = 0; j < kBlock; ++j) out[i + j] = mixByte(a[i + j], b[i + j], w);
+    for (; i < bytes; ++i) out[i] = mixByte(a[i], b[i], w);
+}
+
+// The same with a weight for every byte.
+void mixColumns(const uint8_t* __restrict a, const uint8_t* __restrict b,
+                const uint16_t* __restrict w, uint8_t* __restrict out, int bytes) {
+    int i = 0;
+    for (; i + kBlock <= bytes; i += kBlock)
+        for (int j = 0; j < kBlock; ++j) out[i + j] = mixByte(a[i + j], b[i + j], w[i + j]);
+    for (; i < bytes; ++i) out[i] = mixByte(a[i], b[i], w[i]);
+}
+
+const uint8_t* bytesOf(const uint32_t* p) { return reinterpret_cast<const uint8_t*>(p); }
+uint8_t* bytesOf(uint32_t* p) { return reinterpret_cast<uint8_t*>(p); }
+
+// Canvas row `source` scaled across, from the scaler's two-row cache: each output pixel's two
+// canvas pixels gathered, then mixed by the column's weight. Output rows go down, so the row
+// replaced is the one higher up.
 const uint32_t* scaledRow(const uint32_t* canvas, int canvasWidth, PictureScaler& s, int source) {
     for (int k = 0; k < 2; ++k)
         if (s.scaledSource[k] == source) return s.scaledRows[k].data();
     const int k = s.scaledSource[0] < s.scaledSource[1] ? 0 : 1;
     const uint32_t* in = canvas + size_t(source) * size_t(canvasWidth);
-    uint32_t* row = s.scaledRows[k].data();
+    uint32_t* first = s.gathered[0].data();
+    uint32_t* second = s.gathered[1].data();
     for (int x = 0; x < s.width; ++x) {
         const ScaleTap t = s.columns[size_t(x)];
-        row[x] = t.weight ? mix(in[t.source], in[t.source + 1], t.weight) : in[t.source];
+        first[x] = in[t.source];
+        second[x] = in[t.source + (t.weight != 0)];
     }
+    uint32_t* row = s.scaledRows[k].data();
+    mixColumns(bytesOf(first), bytesOf(second), s.columnWeights.data(), bytesOf(row), s.width * 4);
     s.scaledSource[k] = source;
     return row;
 }
@@ -64,6 +90,10 @@ void prepareScaler(PictureScaler& s, int width, int height, int canvasWidth, int
     makeTaps(s.columns, s.width, canvasWidth);
     makeTaps(s.rows, s.height, canvasHeight);
     for (std::vector<uint32_t>& row : s.scaledRows) row.assign(size_t(s.width), 0);
+    for (std::vector<uint32_t>& row : s.gathered) row.assign(size_t(s.width), 0);
+    s.columnWeights.resize(size_t(s.width) * 4);
+    for (size_t x = 0; x < size_t(s.width); ++x)
+        std::fill_n(s.columnWeights.begin() + long(x * 4), 4, s.columns[x].weight);
     s.scaledSource[0] = s.scaledSource[1] = -1;
 }
 
@@ -79,6 +109,6 @@ void scalePicture(const uint32_t* canvas, int canvasWidth, uint32_t* out, int pi
             continue;
         }
         const uint32_t* lower = scaledRow(canvas, canvasWidth, s, t.source + 1);
-        for (int x = 0; x < s.width; ++x) out[x] = mix(upper[x], lower[x], t.weight);
+        mixRows(bytesOf(upper), bytesOf(lower), t.weight, bytesOf(out), s.width * 4);
     }
 }

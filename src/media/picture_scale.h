@@ -18,8 +18,10 @@ struct ScaleTap {
 struct PictureScaler {
     int width = 0, height = 0;
     std::vector<ScaleTap> columns, rows;
+    std::vector<uint16_t> columnWeights;  // each column's weight for each of its 4 bytes
     std::vector<uint32_t> scaledRows[2];
-    int scaledSource[2] = {-1, -1};  // the canvas row each holds
+    std::vector<uint32_t> gathered[2];  // a row's two canvas pixels for each column
+    int scaledSource[2] = {-1, -1};     // the canvas row each holds
 };
 
 // Sets `scaler` up for an output of width x height (at least 1 x 1) from a canvas of
