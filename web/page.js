@@ -23,12 +23,12 @@
   function sizeCanvas(areaWidth, areaHeight) {
     const ratio = window.devicePixelRatio || 1;
     const across = Math.floor(areaWidth * ratio), down = Math.floor(areaHeight * ratio);
-    let width, height, scale;  // screen pixels, and the canvas's scale of 640 x 480
+    let width, height;  // screen pixels
+    let scale = 1;  // of the canvas's pixels over 640 x 480
     if (wholePixels) {
-      scale = Math.max(1, Math.min(Math.floor(across / 640), Math.floor(down / 480)));
-      width = 640 * scale;
-      height = 480 * scale;
-      scale = 1;
+      const whole = Math.max(1, Math.min(Math.floor(across / 640), Math.floor(down / 480)));
+      width = 640 * whole;
+      height = 480 * whole;
     } else {
       width = Math.max(1, Math.min(across, Math.round(down * 4 / 3)));
       height = Math.max(1, Math.min(down, Math.round(width * 3 / 4)));
