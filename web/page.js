@@ -1,7 +1,7 @@
 // The page's side of the browser build: loads the game's data into its file system with a
 // loading bar, starts main with arguments from the URL (?replay=NAME&trace=1&headless=1&
 // shots=N,N&seed=N&frames=N, or ?timedemo=NAME, for tests and benchmarks), keeps the player's
-// settings in localStorage, scales the picture, handles fullscreen, and starts the sound at the
+// settings in localStorage, sizes the picture, handles fullscreen, and starts the sound at the
 // player's first key or click, as browsers require.
 'use strict';
 (function () {
@@ -13,14 +13,48 @@
   const result = { done: false, exitCode: null, trace: null, shots: {}, firstFrameMs: null };
   window.hanemari = result;
 
-  // The largest whole scale of 640 x 480 that fits, leaving room for the legend.
+  // The picture in an area of the page (CSS pixels): as large as fits at 4:3, with sharp pixel
+  // edges. The canvas holds it at the next whole scale up of the screen pixels it covers
+  // (drawn by nearest neighbour, src/media/web/window.cpp), and the browser's smooth scaling
+  // takes that down to the exact size, so an edge blends over about one screen pixel and no
+  // column is doubled. With "whole pixels only" (the pause menu): the largest whole scale in
+  // screen pixels, pixelated. Returns the picture's size on the page.
+  let wholePixels = false;
+  function sizeCanvas(areaWidth, areaHeight) {
+    const ratio = window.devicePixelRatio || 1;
+    const across = Math.floor(areaWidth * ratio), down = Math.floor(areaHeight * ratio);
+    let width, height;  // screen pixels
+    let scale = 1;  // of the canvas's pixels over 640 x 480
+    if (wholePixels) {
+      const whole = Math.max(1, Math.min(Math.floor(across / 640), Math.floor(down / 480)));
+      width = 640 * whole;
+      height = 480 * whole;
+    } else {
+      width = Math.max(1, Math.min(across, Math.round(down * 4 / 3)));
+      height = Math.max(1, Math.min(down, Math.round(width * 3 / 4)));
+      scale = Math.min(8, Math.max(1, Math.ceil(width / 640)));
+    }
+    canvas.style.width = width / ratio + 'px';
+    canvas.style.height = height / ratio + 'px';
+    canvas.style.imageRendering = wholePixels ? 'pixelated' : 'auto';
+    if (canvas.width !== 640 * scale) {
+      canvas.width = 640 * scale;
+      canvas.height = 480 * scale;
+      // A resized canvas starts blank.
+      if (window.Module && Module.hmShowPicture) Module.hmShowPicture();
+    }
+    return { width: width / ratio, height: height / ratio };
+  }
+
+  // The legend never takes room from the picture: it shows beneath it where there is room, and
+  // hides where there is not. A message about the game's end always shows.
+  let message = false;
   function layout() {
     const full = document.fullscreenElement === stage;
+    legend.hidden = false;
     const room = full ? 0 : legend.offsetHeight + 8;
-    const scale = Math.max(1, Math.min(Math.floor(innerWidth / 640),
-                                       Math.floor((innerHeight - room) / 480)));
-    canvas.style.width = 640 * scale + 'px';
-    canvas.style.height = 480 * scale + 'px';
+    const size = sizeCanvas(innerWidth, innerHeight - (message ? room : 0));
+    legend.hidden = !message && innerHeight - size.height < room;
   }
   addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', () => { layout(); canvas.focus(); });
@@ -111,6 +145,7 @@
     print: (text) => { console.log(text); if (text.startsWith('timedemo:')) result.timedemo = text; },
     printErr: (text) => { console.warn(text); lastError = text; },
     hmToggleFullscreen: toggleFullscreen,
+    hmSetWholePixels: (on) => { wholePixels = on; layout(); },
     hmHoldAudio: (hold) => { held = hold; resumeAudio(); },
     hmAudioOpened: () => resumeAudio(),
     hmSettingsSaved: keepSettings,
@@ -127,6 +162,8 @@
   function sayOnPage(text, error) {
     legend.textContent = text;
     if (error) legend.style.color = '#e88';
+    message = true;
+    layout();
   }
   function finish(code) {
     const FS = Module.FS;

@@ -103,10 +103,12 @@ async function pageRun(base, query, timeout = 300000) {
 
 const settle = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A fingerprint of the picture on the canvas of a page or frame.
+// A fingerprint of the picture on the canvas of a page or frame (all of it, at whatever whole
+// scale the page holds it).
 function fingerprint(target) {
   return target.evaluate(() => {
-    const d = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 640, 480).data;
+    const c = document.getElementById('canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let h = 2166136261;
     for (let i = 0; i < d.length; i += 7) h = Math.imul(h ^ d[i], 16777619);
     return h >>> 0;
@@ -247,8 +249,12 @@ if (only.has('player')) await withServer({}, async (base) => {
   await look('1-title');
   const before = await audio();
   check(before.frames === 0, `silent before the first key (${JSON.stringify(before)})`);
-  const scale = await page.evaluate(() => document.getElementById('canvas').style.width);
-  check(scale === '1280px', `the picture at the largest whole scale that fits 1400 x 1100 (${scale})`);
+  const size = () => page.evaluate(() => {
+    const style = document.getElementById('canvas').style;
+    return style.width + ' ' + style.height;
+  });
+  const filled = await size();
+  check(filled === '1400px 1050px', `the picture fills 1400 x 1100 at 4:3 (${filled})`);
   await press('Enter');
   await settle(1500);
   const after = await audio();
@@ -301,7 +307,7 @@ if (only.has('player')) await withServer({}, async (base) => {
   }).join(' '));
   check(defaults === 'ArrowDown:game KeyZ:game Space:browser Enter:game F5:browser F12:browser Ctrl+KeyR:browser Ctrl+KeyW:browser Tab:browser',
     `keys the game reads are the game's, the browser's keep their action (${defaults})`);
-  // F11 puts the picture in fullscreen at the screen's largest whole scale, and takes it out.
+  // F11 puts the picture in fullscreen filling the screen, and takes it out.
   await press('F11');
   await settle(500);
   const full = await page.evaluate(() => [document.fullscreenElement && document.fullscreenElement.id,
@@ -309,7 +315,7 @@ if (only.has('player')) await withServer({}, async (base) => {
   await press('F11');
   await settle(500);
   const back = await page.evaluate(() => [document.fullscreenElement, document.getElementById('canvas').style.width]);
-  check(full[0] === 'stage' && back[0] === null && back[1] === '1280px',
+  check(full[0] === 'stage' && back[0] === null && back[1] === '1400px',
     `F11 enters fullscreen (${full}) and leaves it (${back[1]})`);
 
   await page.goto(base + 'index.html');

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
                 settings.musicVolume = settings.effectsVolume = value;
                 settings.scale = value % 5;
                 settings.fullscreen = settings.pauseOnFocusLoss = value % 2 == 0;
+                settings.wholePixels = value % 2 != 0;
                 menuOverlay(menu, settings, language, overlay);
                 noteOverlayLines(overlay);
             }

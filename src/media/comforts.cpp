@@ -58,6 +58,8 @@ void apply(MenuResult result) {
         case MenuResult::WindowChanged:
             saved.scale = current.scale;
             saved.fullscreen = current.fullscreen;
+            saved.wholePixels = current.wholePixels;
+            platform::setWholePixels(current.wholePixels);
             platform::setWindowMode(current.scale, current.fullscreen);
             save();
             break;

@@ -48,6 +48,7 @@ int initMedia() {
         shutdownMedia();
         return -1;
     }
+    platform::setWholePixels(options.settings.wholePixels);
     startFrames();
     running = true;
     // A black picture at once: the window has something to show, and the first frame does not

@@ -1,5 +1,6 @@
-// Whole-number scaling of the 640 x 480 picture: the window's first size and where the picture
-// sits inside a window of any size. Pure arithmetic, in pixels of the output.
+// Where the 640 x 480 picture sits in a window of any size: filling it at any scale, or at the
+// largest whole scale only, and the window's first size. Pure arithmetic, in pixels of the
+// output.
 #pragma once
 
 struct PictureRect {
@@ -14,3 +15,12 @@ int largestWholeScale(int areaWidth, int areaHeight, int pictureWidth, int pictu
 // centred with black bars; at least scale 1 (then cropped by the output) when the output is
 // smaller than the picture.
 PictureRect letterbox(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight);
+
+// The largest rectangle of the picture's shape that fits the output, centred: the picture fills
+// the output's height or its width, at whatever scale that takes (below 1 too). Empty for an
+// empty output.
+PictureRect fillRect(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight);
+
+// The player's choice between the two: fillRect, or letterbox with `wholePixels`.
+PictureRect pictureRect(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight,
+                        bool wholePixels);

@@ -32,8 +32,8 @@ struct Words {
 
 constexpr Words kJapanese = {
     "ポーズ",
-    {"ゲームに戻る", "音楽の音量", "効果音の音量", "操作設定", "画面の倍率", "全画面表示",
-     "言語 Language", "非アクティブ時に一時停止", "ゲームを終了"},
+    {"ゲームに戻る", "音楽の音量", "効果音の音量", "操作設定", "画面の倍率", "整数倍で表示",
+     "全画面表示", "言語 Language", "非アクティブ時に一時停止", "ゲームを終了"},
     "操作設定",
     {"決定", "ダッシュ", "ジャンプ", "上・扉に入る", "下", "左", "右"},
     "初期設定に戻す",
@@ -54,8 +54,8 @@ constexpr Words kJapanese = {
 
 constexpr Words kEnglish = {
     "Paused",
-    {"Resume", "Music volume", "Effects volume", "Controls", "Window size", "Fullscreen",
-     "Language 言語", "Pause when inactive", "Quit game"},
+    {"Resume", "Music volume", "Effects volume", "Controls", "Window size", "Whole pixels only",
+     "Fullscreen", "Language 言語", "Pause when inactive", "Quit game"},
     "Controls",
     {"Confirm", "Dash", "Jump", "Up / enter door", "Down", "Left", "Right"},
     "Restore defaults",
@@ -89,7 +89,7 @@ constexpr OverlayRect kPanel = {80, 70, 480, 340};
 constexpr int kTitleY = 82;
 constexpr int kFirstRowY = 118;
 constexpr int kRowPitch = 26;
-constexpr int kHelpY = 374;
+constexpr int kHelpY = 382;  // below the last row's highlight, within the panel
 constexpr int kLabelX = 124;
 constexpr int kValueX = 390;
 constexpr int kCursorX = 96;
@@ -162,6 +162,9 @@ MenuResult changeValue(PauseMenu& menu, Settings& s, int step) {
         }
         case RowScale:
             s.scale = nextScale(s.scale, step, menu.maxScale);
+            return MenuResult::WindowChanged;
+        case RowWholePixels:
+            s.wholePixels = !s.wholePixels;
             return MenuResult::WindowChanged;
         case RowFullscreen:
             s.fullscreen = !s.fullscreen;
@@ -274,6 +277,7 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
             addText(o, kValueX, row(RowScale), w.autoScale);
         else if (menu.scaleOffered)
             addFormatted(o, kValueX, row(RowScale), w.scaleFormat, s.scale);
+        addText(o, kValueX, row(RowWholePixels), s.wholePixels ? w.on : w.off);
         addText(o, kValueX, row(RowFullscreen), s.fullscreen ? w.on : w.off);
         addText(o, kValueX, row(RowLanguage), w.languageName);
         addText(o, kValueX, row(RowPauseOnFocusLoss), s.pauseOnFocusLoss ? w.on : w.off);

@@ -17,6 +17,7 @@ enum MainRow : uint8_t {
     RowEffects,
     RowControls,
     RowScale,
+    RowWholePixels,
     RowFullscreen,
     RowLanguage,
     RowPauseOnFocusLoss,
@@ -46,7 +47,7 @@ enum class MenuResult : uint8_t {
     Close,            // back to the game
     Quit,             // leave the game
     SoundChanged,     // volumes: apply to the mixer, save
-    WindowChanged,    // scale or fullscreen: apply to the window, save
+    WindowChanged,    // scale, whole pixels or fullscreen: apply to the window, save
     SettingsChanged,  // anything else (bindings, language, pausing): save
 };
 

@@ -30,9 +30,9 @@ void windowChanged();
 // otherwise. showDirect then shows what was drawn.
 uint32_t* directPixels(int& pitch, int& scale);
 void showDirect();
-// presentFrame and repaints: shows the 640 x 480 canvas scaled by whole numbers with black
-// bars; `dirty`: the bars must be drawn again too. false when there was nothing to show it
-// in (the window stays dirty).
+// presentFrame and repaints: shows the 640 x 480 canvas as large as the window takes it at its
+// shape (or at the largest whole scale, see setWholePixels) with black bars; `dirty`: the bars
+// must be drawn again too. false when there was nothing to show it in (the window stays dirty).
 bool showCanvas(const uint32_t* canvas, bool dirty);
 // F11 and Alt+Enter: switches between the window and fullscreen.
 void toggleFullscreen();
@@ -40,6 +40,9 @@ void toggleFullscreen();
 // scale (0: that largest) and fullscreen, applied now.
 int largestScale();
 void setWindowMode(int scale, bool fullscreen);
+// openWindow's caller and the pause menu: whether the picture is shown at whole scales only
+// (every canvas pixel the same number of window pixels) rather than filling the window.
+void setWholePixels(bool wholePixels);
 // The pause menu, whether to offer the window's size: false where the page sizes the picture
 // itself (the browser), so the setting would mean nothing.
 bool windowScaleChoosable();

@@ -105,6 +105,7 @@ enum Field : uint8_t {
     FKeyFirst,  // then one per game key
     FScale = FKeyFirst + kGameKeyCount,
     FFullscreen,
+    FWholePixels,
     FPauseOnFocusLoss,
     FLanguage,
     FHintSeen,
@@ -126,6 +127,8 @@ FieldName fieldName(int f) {
             return {"window", "scale"};
         case FFullscreen:
             return {"window", "fullscreen"};
+        case FWholePixels:
+            return {"window", "whole_pixels"};
         case FPauseOnFocusLoss:
             return {"window", "pause_on_focus_loss"};
         case FLanguage:
@@ -180,6 +183,8 @@ std::string fieldValue(const Settings& s, int f) {
             return s.scale == 0 ? "auto" : std::to_string(s.scale);
         case FFullscreen:
             return s.fullscreen ? "true" : "false";
+        case FWholePixels:
+            return s.wholePixels ? "true" : "false";
         case FPauseOnFocusLoss:
             return s.pauseOnFocusLoss ? "true" : "false";
         case FLanguage:
@@ -218,6 +223,7 @@ bool setField(Settings& s, int f, std::string_view v, std::string& why) {
             return why = "the language is 'ja', 'en' or 'auto'", false;
         default: {
             bool* flag = f == FFullscreen         ? &s.fullscreen
+                         : f == FWholePixels      ? &s.wholePixels
                          : f == FPauseOnFocusLoss ? &s.pauseOnFocusLoss
                                                   : &s.hintSeen;
             if (!parseBool(v, *flag)) return why = "expected true or false", false;

@@ -1,6 +1,6 @@
-// The player's settings: volumes, key bindings, window, language and pausing, read from and
-// written to an INI file (libinih parses it). Plain C++ with no platform calls beyond files,
-// so every backend shares it and the tests drive it from tables.
+// The player's settings: volumes, key bindings, window and picture, language and pausing, read
+// from and written to an INI file (libinih parses it). Plain C++ with no platform calls beyond
+// files, so every backend shares it and the tests drive it from tables.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@ struct Settings {
     int bindings[kGameKeyCount] = {40, 29, 6, 82, 81, 80, 79};  // Return Z C Up Down Left Right
     int scale = 0;  // window scale 1..16; 0 = the largest that fits
     bool fullscreen = false;
+    bool wholePixels = false;  // the picture at whole scales only, else filling the window
     bool languageSet = false;  // false: chosen by the command line or the locale
     Language language = Language::Japanese;
     bool pauseOnFocusLoss = true;

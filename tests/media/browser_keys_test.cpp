@@ -1,6 +1,7 @@
 // The browser's keys: KeyboardEvent.code values as the usages the bindings keep, and the text
 // atlas (written by web/text_atlas before this runs) holding every line the pause menu and the
-// hint can show for any key a player can bind there, in both languages, so none is blank.
+// hint can show for any key a player can bind there and any value of its rows, in both
+// languages, so none is blank.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -180,6 +181,29 @@ TEST(BrowserKeys, TheTextAtlasNamesEveryKeyThePlayerCanBind) {
         hintOverlay(Settings{}, language, overlay);
         expectInAtlas(atlas, overlay, "the hint");
     }
+}
+
+// The main page as the browser shows it (no Window size row, no F12): every value each row can
+// take, Whole pixels only among them, in both languages.
+TEST(BrowserKeys, TheTextAtlasHoldsTheMainPageWithEveryValue) {
+    const std::set<AtlasLine> atlas = readAtlas(HANEMARI_TEXT_ATLAS);
+    ASSERT_FALSE(atlas.empty()) << HANEMARI_TEXT_ATLAS;
+    for (Language language : {Language::Japanese, Language::English})
+        for (int switches = 0; switches < 8; ++switches)
+            for (int volume = 0; volume <= kMaxVolume; ++volume) {
+                PauseMenu menu;
+                openMenu(menu);
+                menu.scaleOffered = menu.screenshotOffered = false;
+                Settings settings;
+                settings.wholePixels = switches & 1;
+                settings.fullscreen = switches & 2;
+                settings.pauseOnFocusLoss = switches & 4;
+                settings.musicVolume = volume;
+                settings.effectsVolume = kMaxVolume - volume;
+                Overlay overlay;
+                menuOverlay(menu, settings, language, overlay);
+                expectInAtlas(atlas, overlay, "the main page");
+            }
 }
 
 }  // namespace

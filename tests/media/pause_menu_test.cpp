@@ -80,9 +80,25 @@ TEST(PauseMenu, InputSequencesLeaveTheMenuAndSettingsAsExpected) {
          RowScale,
          R::WindowChanged,
          [](Settings& s) { s.scale = 4; }},
-        {"fullscreen by Enter",
+        {"whole pixels by Enter",
          {press(In::Down), press(In::Down), press(In::Down), press(In::Down), press(In::Down),
           press(In::Confirm)},
+         true,
+         MenuPage::Main,
+         RowWholePixels,
+         R::WindowChanged,
+         [](Settings& s) { s.wholePixels = true; }},
+        {"whole pixels on and off again by Right and Left",
+         {press(In::Down), press(In::Down), press(In::Down), press(In::Down), press(In::Down),
+          press(In::Right), press(In::Left)},
+         true,
+         MenuPage::Main,
+         RowWholePixels,
+         R::WindowChanged,
+         [](Settings&) {}},
+        {"fullscreen by Enter",
+         {press(In::Down), press(In::Down), press(In::Down), press(In::Down), press(In::Down),
+          press(In::Down), press(In::Confirm)},
          true,
          MenuPage::Main,
          RowFullscreen,
@@ -221,9 +237,9 @@ TEST(PauseMenu, TheWindowSizeRowIsOfferedOrLeftOut) {
     };
     const Case cases[] = {
         {true, {In::Down, In::Down, In::Down, In::Down}, RowScale},
-        {false, {In::Down, In::Down, In::Down, In::Down}, RowFullscreen},
-        {true, {In::Up, In::Up, In::Up, In::Up, In::Up}, RowScale},
-        {false, {In::Up, In::Up, In::Up, In::Up, In::Up}, RowControls},
+        {false, {In::Down, In::Down, In::Down, In::Down}, RowWholePixels},
+        {true, {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up}, RowScale},
+        {false, {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up}, RowControls},
         {false, {In::Down, In::Down, In::Down, In::Down, In::Up}, RowControls},
     };
     for (const Case& c : cases) {
@@ -256,6 +272,49 @@ TEST(PauseMenu, TheWindowSizeRowIsOfferedOrLeftOut) {
         EXPECT_EQ(cursorY, rows[size_t(shownAbove)]);
         EXPECT_LE(o.highlightRect.y, cursorY);
         EXPECT_GE(o.highlightRect.y + o.highlightRect.h, cursorY + kOverlayTextSize);
+    }
+}
+
+// The Whole pixels row is offered on every platform (the page sizes the picture too), its
+// label and value in the chosen language, on the row below Window size where that is shown.
+TEST(PauseMenu, TheWholePixelsRowShowsTheSettingInEitherLanguage) {
+    const struct {
+        Language language;
+        bool whole, scaleOffered;
+        const char *label, *value;
+    } cases[] = {
+        {Language::English, false, true, "Whole pixels only", "Off"},
+        {Language::English, true, false, "Whole pixels only", "On"},
+        {Language::Japanese, true, true, "整数倍で表示", "オン"},
+        {Language::Japanese, false, false, "整数倍で表示", "オフ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + (c.whole ? " on" : " off") +
+                     (c.scaleOffered ? ", with Window size" : ""));
+        PauseMenu menu;
+        menu.scaleOffered = c.scaleOffered;
+        openMenu(menu);
+        Settings settings;
+        settings.wholePixels = c.whole;
+        Overlay o;
+        menuOverlay(menu, settings, c.language, o);
+        int labelY = -1, valueY = -2, resumeY = -3;
+        for (int i = 0; i < o.textCount; ++i) {
+            const std::string text = o.texts[i].text;
+            if (text == c.label) labelY = o.texts[i].y;
+            if (i == 1) resumeY = o.texts[i].y;
+            if (text == c.value && o.texts[i].y == labelY) valueY = o.texts[i].y;
+        }
+        EXPECT_EQ(valueY, labelY);
+        // Resume, Music, Effects, Controls, [Window size], then this row.
+        const int rowsAbove = c.scaleOffered ? 5 : 4;
+        EXPECT_EQ(labelY - resumeY, rowsAbove * (o.texts[2].y - o.texts[1].y));
+        // With every row shown, the last row's highlight stays clear of the help line.
+        menu.cursor = RowQuit;
+        menuOverlay(menu, settings, c.language, o);
+        const OverlayText& help = o.texts[o.textCount - 2];  // the cursor comes last
+        EXPECT_LE(o.highlightRect.y + o.highlightRect.h, help.y);
+        EXPECT_LE(help.y + kOverlayTextSize, o.panels[0].y + o.panels[0].h);
     }
 }
 

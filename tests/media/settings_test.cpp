@@ -50,7 +50,7 @@ TEST(SettingsRead, EachFileReadsAsExpectedWithOneWarningPerBadLine) {
         {"comments only", "; nothing\n# here\n\n", Settings{}, {}},
         {"every setting",
          "[sound]\nmusic_volume = 3\neffects_volume=0\n[keys]\ndash = X\njump = Space\n"
-         "confirm = Keypad Enter\n[window]\nscale = 2\nfullscreen = yes\n"
+         "confirm = Keypad Enter\n[window]\nscale = 2\nfullscreen = yes\nwhole_pixels = on\n"
          "pause_on_focus_loss = off\n[game]\nlanguage = en\nhint_seen = true\n",
          with([](Settings& s) {
              s.musicVolume = 3;
@@ -60,6 +60,7 @@ TEST(SettingsRead, EachFileReadsAsExpectedWithOneWarningPerBadLine) {
              s.bindings[GkConfirm] = 88;
              s.scale = 2;
              s.fullscreen = true;
+             s.wholePixels = true;
              s.pauseOnFocusLoss = false;
              s.languageSet = true;
              s.language = Language::English;
@@ -80,9 +81,9 @@ TEST(SettingsRead, EachFileReadsAsExpectedWithOneWarningPerBadLine) {
          {2, 3, 6}},
         {"out of range values",
          "[sound]\nmusic_volume = 11\neffects_volume = -1\n[window]\nscale = 17\nscale = 0\n"
-         "[game]\nlanguage = fr\n",
+         "whole_pixels = 2\n[game]\nlanguage = fr\n",
          Settings{},
-         {2, 3, 5, 6, 8}},
+         {2, 3, 5, 6, 7, 9}},
         {"unknown sections and keys are no error",
          "[sound]\nreverb = 3\n[future]\nthing = 1\n[sound]\nmusic_volume = 9\n",
          with([](Settings& s) { s.musicVolume = 9; }),
@@ -139,6 +140,17 @@ TEST(SettingsWrite, OnlyChangedLinesAreRewrittenAndEverythingElseKept) {
              s.effectsVolume = 1;
          },
          "[sound]\nmusic_volume = 2\neffects_volume = 1\n\n[window]\nscale = 2\n"},
+        {"whole pixels joins the window's section",
+         "[window]\nscale = 3\n\n[game]\nlanguage = en\n",
+         [](Settings& s) {
+             s.scale = 3;
+             s.wholePixels = true;
+             s.languageSet = true;
+             s.language = Language::English;
+         },
+         "[window]\nscale = 3\nwhole_pixels = true\n\n[game]\nlanguage = en\n"},
+        {"whole pixels turned off again in place", "[window]\nwhole_pixels = yes\n",
+         [](Settings& s) { s.wholePixels = false; }, "[window]\nwhole_pixels = false\n"},
         {"a bad line of a changed setting is replaced", "[sound]\nmusic_volume = loud\n",
          [](Settings& s) { s.musicVolume = 1; }, "[sound]\nmusic_volume = 1\n"},
     };

@@ -4,7 +4,10 @@
 # X server and matched exactly against the headless screenshots of the frames around then; at
 # scale 2 again after F11 with no window manager to answer it (the window keeps its size). At
 # scale 1 the pause menu opens over the picture: the game's frame dimmed beneath it, held still
-# while it is open, and the game's own frames again once it closes.
+# while it is open, and the game's own frames again once it closes. On a 1366 x 768 screen, the
+# window made the screen's size (as a window manager makes a fullscreen window) shows the title
+# filling the height at 4:3 with sharp edges, and at the largest whole scale with "whole pixels
+# only".
 # usage: window_picture.sh GAME DATA_DIR DEMO WORK_DIR
 set -uo pipefail
 # shellcheck source=x_session.sh
@@ -105,6 +108,49 @@ for scale in 1 2; do
     xdotool key --window "$win" F11
     sleep 1
     check "scale 2 after F11" fullscreen
+  fi
+  kill -KILL $pid 2>/dev/null
+  wait $pid 2>/dev/null
+done
+
+# The title stands still from its first frames on: the picture the window must show is known.
+"$game" --headless --frames 121 --screenshot "120:$work/title.png" >/dev/null 2>&1 ||
+  { echo "headless title failed"; exit 1; }
+# Filled, each window pixel is the average of the canvas pixels it covers: as the canvas scaled
+# up 8 times by repeating pixels, then averaged in blocks of 5 x 5 (1.6 = 8 / 5), to within the
+# rounding of the weights (a level or two of 255). Every edge a nearest-neighbour or a smooth
+# scaling would draw differently is counted.
+convert "$work/title.png" -sample 5120x3840! -scale 1024x768! "$work/title.fill.png"
+convert -size 1366x768 xc:black "$work/title.fill.png" -geometry +171+0 -composite \
+  "$work/title.1366.expected.png"
+convert -size 1366x768 xc:black "$work/title.png" -geometry +363+144 -composite \
+  "$work/title.1366.whole.png"
+kill "$xvfb" 2>/dev/null
+wait "$xvfb" 2>/dev/null
+startDisplay 80 1366x768x24
+for whole in false true; do
+  printf '[game]\nhint_seen = true\n[window]\nwhole_pixels = %s\n' $whole \
+    >"$work/config/hanemari/settings.ini"
+  "$game" >"$work/log1366.$whole" 2>&1 &
+  pid=$!
+  findWindow || { echo "1366 x 768: no window"; failures=$((failures + 1)); continue; }
+  xdotool windowmove "$win" 0 0 windowsize "$win" 1366 768
+  expected=$work/title.1366.expected.png
+  [ $whole = true ] && expected=$work/title.1366.whole.png
+  # Resizing takes the window a moment; the picture is then redrawn at the new size.
+  differ=unchecked
+  for _ in $(seq 50); do
+    sleep 0.2
+    import -window "$win" "$work/window1366.$whole.png" 2>/dev/null || continue
+    [ "$(identify -format %wx%h "$work/window1366.$whole.png")" = 1366x768 ] || continue
+    differ=$(compare -metric AE -fuzz 1% "$work/window1366.$whole.png" "$expected" null: 2>&1)
+    [ "$differ" = 0 ] && break
+  done
+  if [ "$differ" = 0 ]; then
+    echo "ok: 1366 x 768, whole pixels $whole: the title at its place and size, edge for edge"
+  else
+    echo "FAILED: 1366 x 768, whole pixels $whole: $differ pixels differ ($work/window1366.$whole.png)"
+    failures=$((failures + 1))
   fi
   kill -KILL $pid 2>/dev/null
   wait $pid 2>/dev/null

@@ -1,5 +1,6 @@
 // The desktop's display and window on SDL2: the window at the largest whole scale that fits,
-// the picture drawn straight into the window's pixels or scaled by a GPU renderer, the caption.
+// the picture filling it sharply (drawn straight into the window's pixels, scaled on the CPU, or
+// by a GPU renderer), the caption.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "media/image_decode.h"
 #include "media/letterbox.h"
 #include "media/media.h"
+#include "media/picture_scale.h"
 #include "media/platform.h"
 #include "media/sdl/sdl_backend.h"
 
@@ -36,6 +38,48 @@ bool headless = false;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* streamTexture = nullptr;
 int outputWidth = kScreenWidth, outputHeight = kScreenHeight;  // the window's real size, pixels
+bool wholePixels = false;  // the player's choice: whole scales only, else fill the window
+
+// A picture between whole scales. On the CPU: every window pixel the average of the canvas
+// pixels it covers (picture_scale.h). With a renderer: the canvas scaled up by the next whole
+// number with nearest neighbour into `sharpTexture`, which is drawn to the exact size with
+// linear filtering, so edges blend over about one window pixel and no column is doubled.
+PictureScaler scaler;
+SDL_Texture* sharpTexture = nullptr;
+int sharpScale = 0;  // of sharpTexture, 0: none
+
+// True when `r` is the canvas at a whole scale.
+bool wholeScaleRect(const PictureRect& r) {
+    return r.width % kScreenWidth == 0 && r.width / kScreenWidth * kScreenHeight == r.height;
+}
+
+// The canvas, already in streamTexture, drawn into `dst` of the renderer's output.
+void renderPicture(const PictureRect& r) {
+    const SDL_Rect dst{r.x, r.y, r.width, r.height};
+    if (wholeScaleRect(r)) {
+        SDL_RenderCopy(renderer, streamTexture, nullptr, &dst);
+        return;
+    }
+    // The next whole scale up; the linear step down then blends each edge over about one pixel.
+    const int scale = std::clamp((r.width + kScreenWidth - 1) / kScreenWidth, 1, 8);
+    if (sharpScale != scale) {
+        if (sharpTexture) SDL_DestroyTexture(sharpTexture);
+        sharpTexture =
+            SDL_RenderTargetSupported(renderer)
+                ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                    kScreenWidth * scale, kScreenHeight * scale)
+                : nullptr;
+        if (sharpTexture) SDL_SetTextureScaleMode(sharpTexture, SDL_ScaleModeLinear);
+        sharpScale = scale;
+    }
+    if (!sharpTexture || SDL_SetRenderTarget(renderer, sharpTexture) != 0) {
+        SDL_RenderCopy(renderer, streamTexture, nullptr, &dst);  // nearest: uneven, but shown
+        return;
+    }
+    SDL_RenderCopy(renderer, streamTexture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, sharpTexture, nullptr, &dst);
+}
 
 void fail(const char* what) { std::fprintf(stderr, "hanemari: %s: %s\n", what, SDL_GetError()); }
 
@@ -194,6 +238,10 @@ bool platform::openWindow(const MediaOptions& options) {
 }
 
 void platform::closeWindow() {
+    if (sharpTexture) SDL_DestroyTexture(sharpTexture);
+    sharpTexture = nullptr;
+    sharpScale = 0;
+    scaler = PictureScaler{};
     if (streamTexture) SDL_DestroyTexture(streamTexture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -243,18 +291,18 @@ bool platform::showCanvas(const uint32_t* canvas, bool dirty) {
         SDL_UpdateTexture(streamTexture, nullptr, canvas, kScreenWidth * 4);
         int w = kScreenWidth, h = kScreenHeight;
         SDL_GetRendererOutputSize(renderer, &w, &h);
-        const PictureRect r = letterbox(w, h, kScreenWidth, kScreenHeight);
+        const PictureRect r = pictureRect(w, h, kScreenWidth, kScreenHeight, wholePixels);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        const SDL_Rect dst{r.x, r.y, r.width, r.height};
-        SDL_RenderCopy(renderer, streamTexture, nullptr, &dst);
+        renderPicture(r);
         SDL_RenderPresent(renderer);
         return true;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window);  // made anew after a resize
     if (!surface) return false;
     const int w = std::min(outputWidth, surface->w), h = std::min(outputHeight, surface->h);
-    const PictureRect r = letterbox(w, h, kScreenWidth, kScreenHeight);
+    const PictureRect r = pictureRect(w, h, kScreenWidth, kScreenHeight, wholePixels);
+    if (r.width <= 0 || r.height <= 0) return false;  // no pixels (minimised)
     const SDL_Rect dst{r.x, r.y, r.width, r.height};
     if (dirty) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     const bool rowCopies = takesCanvasPixels(surface) && r.x >= 0 && r.y >= 0 &&
@@ -263,7 +311,13 @@ bool platform::showCanvas(const uint32_t* canvas, bool dirty) {
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                 r.y * surface->pitch) +
                     r.x;
-        scaleCanvas(canvas, out, surface->pitch / 4, r.width / kScreenWidth);
+        if (wholeScaleRect(r)) {
+            scaleCanvas(canvas, out, surface->pitch / 4, r.width / kScreenWidth);
+        } else {
+            if (scaler.width != r.width || scaler.height != r.height)
+                prepareScaler(scaler, r.width, r.height, kScreenWidth, kScreenHeight);
+            scalePicture(canvas, kScreenWidth, out, surface->pitch / 4, scaler);
+        }
     } else {
         // Another pixel layout, or a window smaller than the picture: SDL converts and clips.
         SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -296,6 +350,8 @@ int platform::largestScale() {
 }
 
 bool platform::windowScaleChoosable() { return true; }
+
+void platform::setWholePixels(bool whole) { wholePixels = whole; }
 
 bool platform::screenshotsKept() { return true; }
 
