@@ -205,7 +205,12 @@ export XDG_CONFIG_HOME=$work/config # none of the machine's settings apply
 # quitByMenu: Esc, the music volume one step down (saved at once), then the menu's Quit; waits
 # for the game ($pid) to end, as it does once it has taken every key before.
 quitByMenu() {
-  findWindow || return
+  if ! findWindow; then
+    kill -KILL $pid
+    wait $pid
+    code="no window"
+    return
+  fi
   xdotool key --window "$win" Escape Down Left Down Down Down Down Down Down Down Return
   wait $pid
   code=$?
@@ -271,7 +276,7 @@ except BlockingIOError: pass
 sys.stdout.buffer.write(str(n).encode() if sys.argv[1] == 'fill' else out)" "$1"
 }
 filled=$(pipeBytes fill)
-"$game" --headless --datadir "$data" --replay long.demo --record row/keep.demo 2>row/err.fifo >out &
+"$game" --datadir "$data" --scale 1 --replay long.demo --record row/keep.demo 2>row/err.fifo >out &
 pid=$!
 recorded
 kill -s TERM $pid
@@ -294,7 +299,7 @@ cp row/big.ini big.ini.old && cp row/locked.ini locked.ini.old
 chmod 200 row/locked.ini
 ln -s loop_b row/loop_a && ln -s loop_a row/loop_b
 for ini in big.ini loop_a $([ "$(id -u)" = 0 ] || echo locked.ini); do
-  "$game" --datadir "$data" --scale 1 --settings "row/$ini" 2>err >out &
+  "$game" --datadir "$data" --scale 1 --settings "$work/row/$ini" 2>err >out &
   pid=$!
   quitByMenu
   check "a refused settings file ($ini) is kept" 0 "changes are not saved" \
@@ -316,9 +321,9 @@ check "a relative --settings saved where the game was started" 0 "" \
 for home in unset relhome; do
   fresh
   if [ $home = unset ]; then
-    env -u HOME "$game" --datadir "$data" --scale 1 --settings row/s.ini 2>err >out &
+    env -u HOME "$game" --datadir "$data" --scale 1 --settings "$work/row/s.ini" 2>err >out &
   else
-    HOME=$home "$game" --datadir "$data" --scale 1 --settings row/s.ini 2>err >out &
+    HOME=$home "$game" --datadir "$data" --scale 1 --settings "$work/row/s.ini" 2>err >out &
   fi
   pid=$!
   findWindow && xdotool key --window "$win" F12
