@@ -17,6 +17,7 @@ constexpr int kEnding[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, S
 pthread_t mainThread;
 
 void endNow(int sig) {
+#ifndef __EMSCRIPTEN__  // the browser build has one thread
     // The kit's threads block these signals, but a library may start one that does not: it
     // hands the signal to the main thread, so that one handler alone saves and removes files.
     if (!pthread_equal(pthread_self(), mainThread)) {
@@ -25,6 +26,7 @@ void endNow(int sig) {
         errno = saved;
         return;
     }
+#endif
     saveRecordingAtSignal();
     removeOutputsAtSignal();
     // Ended by the signal itself, so the parent sees what stopped us (128 + N in a shell). Only
