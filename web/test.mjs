@@ -457,10 +457,10 @@ if (only.has('settings')) await withServer({}, async (base) => {
   await context.close();
 
   // A stored text the game refuses (over its 64 KiB) is never replaced by a save, and one
-  // holding a NUL is stored whole, NUL and all, with only the changed line new.
+  // holding a NUL is stored whole, NUL and all, with only the changed lines new.
   const storedTexts = {
     'a 4 MB stored text': ['[sound]\nmusic_volume = 3\n' + ';'.repeat(4 << 20), (t) => t],
-    'a stored text with a NUL': ['[sound]\nmusic_volume = 3\n; a\0b\n', (t) => t.replace('= 3', '= 2')],
+    'a stored text with a NUL': ['[sound]\nmusic_volume = 3\n; a\0b\n', (t) => t.replace('= 3', '= 2') + '\n[game]\nhint_seen = true\n'],
   };
   for (const [what, [text, after]] of Object.entries(storedTexts)) {
     const context = await browser.createBrowserContext();
