@@ -1,5 +1,6 @@
-// Fuzzes the demo parser: any bytes must parse or fail cleanly, and whatever parses must
-// write back to text that parses to the same demo.
+// Fuzzes the demo parser: any bytes must parse or fail cleanly (with a message that prints
+// whole: no control byte, a NUL least of all), and whatever parses must write back to text
+// that parses to the same demo.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -12,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     if (!parseDemo(text, demo, error)) {
         if (error.line < 1 || error.message.empty()) std::abort();
+        for (const char c : error.message)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
         return 0;
     }
     Demo again;

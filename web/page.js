@@ -133,7 +133,8 @@
   }
   function keepSettings(path) {
     if (!storage) return;
-    try { storage.setItem(settingsKey, Module.FS.readFile(path, { encoding: 'utf8' })); }
+    // Decoded whole: the file system's own 'utf8' reading stops at a NUL byte.
+    try { storage.setItem(settingsKey, new TextDecoder().decode(Module.FS.readFile(path))); }
     catch (e) { storageFailed(e); }
   }
 

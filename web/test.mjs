@@ -9,7 +9,8 @@
 //            the game the keyboard, also after the host's page had the focus
 //   pad      a gamepad through the Gamepad API drives the game and opens the pause menu
 //   settings a volume set in the pause menu by keys is kept over a reload; a run with a test
-//            parameter leaves the stored settings alone; a storage that throws leaves the game
+//            parameter leaves the stored settings alone; a stored text the game refuses is
+//            kept, one with a NUL stored whole; a storage that throws leaves the game
 //            playing, with one console line
 // node web/test.mjs --game DESKTOP_HANEMARI --data DESKTOP_DATA_DIR [--web build/web]
 //   [--demos tests/demos] [--zip build/hanemari-web.zip] [--only traces,shots,assets,player,
@@ -463,12 +464,12 @@ if (only.has('pad')) await withServer({}, async (base) => {
 if (only.has('settings')) await withServer({}, async (base) => {
   const key = 'hanemari/settings.ini', file = '/home/web_user/.config/hanemari/settings.ini';
   // A page of a fresh profile (its own localStorage), with the game's title shown.
-  async function open(context, query, prepare) {
+  async function open(context, query, prepare, ...args) {
     const page = await context.newPage();
     const lines = [];
     page.on('console', (m) => lines.push(m.text()));
     page.on('pageerror', (e) => lines.push('pageerror: ' + e.message));
-    if (prepare) await page.evaluateOnNewDocument(prepare);
+    if (prepare) await page.evaluateOnNewDocument(prepare, ...args);
     await page.goto(base + 'index.html' + query);
     await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
     await settle(800);
@@ -503,6 +504,21 @@ if (only.has('settings')) await withServer({}, async (base) => {
     `a run with ?seed= neither reads nor writes the stored settings (restored ${restored}, its own file ${JSON.stringify(saved)})`);
   await page.close();
   await context.close();
+
+  // A stored text the game refuses (over its 64 KiB) is never replaced by a save, and one
+  // holding a NUL is stored whole, NUL and all, with only the changed lines new.
+  const storedTexts = {
+    'a 4 MB stored text': ['[sound]\nmusic_volume = 3\n' + ';'.repeat(4 << 20), (t) => t],
+    'a stored text with a NUL': ['[sound]\nmusic_volume = 3\n; a\0b\n', (t) => t.replace('= 3', '= 2') + '\n[game]\nhint_seen = true\n'],
+  };
+  for (const [what, [text, after]] of Object.entries(storedTexts)) {
+    const context = await browser.createBrowserContext();
+    const { page } = await open(context, '', (t) => localStorage.setItem('hanemari/settings.ini', t), text);
+    await lowerMusic(page, 1);
+    const now = await stored(page);
+    check(now === after(text), `${what}: the stored settings after a change are ${now === text ? 'unchanged' : JSON.stringify((now || '').slice(0, 80))}`);
+    await context.close();
+  }
 
   // A key the player bound is the game's: Space bound to jump no longer scrolls a host page.
   {

@@ -47,6 +47,11 @@ std::string errnoText() { return std::strerror(errno); }
 bool canWriteLater(const std::string& path, std::string& why) {
     std::error_code ec;
     const fs::path p(path);
+    std::string target;
+    if (!followLinks(path, target)) {  // links in a loop: no file to write, and none to make
+        why = errnoText();
+        return false;
+    }
     if (fs::is_directory(p, ec)) {
         why = "it is a directory";
         return false;
@@ -102,7 +107,7 @@ struct NamedPath {
 
 // The first two of the run's files that are one file, "" when none are. The demo replayed may
 // be recorded over: it is read whole before the run starts.
-std::string sameFileProblem(const Options& opts) {
+std::string sameFileProblem(const Options& opts, const char* statsPath) {
     std::vector<NamedPath> paths;
     if (!opts.replayPath.empty())
         paths.push_back({opts.timedemo ? "--timedemo" : "--replay", opts.replayPath});
@@ -111,6 +116,7 @@ std::string sameFileProblem(const Options& opts) {
     if (!opts.settingsPath.empty()) paths.push_back({"--settings", opts.settingsPath});
     for (const ScreenshotRequest& shot : opts.screenshots)
         paths.push_back({"--screenshot", shot.path});
+    if (statsPath && *statsPath) paths.push_back({"HANEMARI_FRAME_STATS", statsPath});
     for (size_t i = 0; i < paths.size(); ++i)
         for (size_t j = i + 1; j < paths.size(); ++j) {
             const bool replayRecord = i == 0 && !opts.replayPath.empty() &&
@@ -153,7 +159,7 @@ int main(int argc, char** argv) {
             break;
     }
 
-    const std::string clash = sameFileProblem(opts);
+    const std::string clash = sameFileProblem(opts, std::getenv("HANEMARI_FRAME_STATS"));
     if (!clash.empty()) return usageError(clash);
 
     // The demo is read whole before any output is opened, so --replay and --record may name
@@ -186,6 +192,10 @@ int main(int argc, char** argv) {
     // The frame statistics land where the player ran the game, not in the data folder.
     if (const char* stats = std::getenv("HANEMARI_FRAME_STATS"); stats && *stats)
         setenv("HANEMARI_FRAME_STATS", absolute(stats).c_str(), 1);
+    // So does the settings file the player named: every path given is taken from the folder
+    // the game was started in, before the data search may leave it.
+    const std::string settingsPath =
+        opts.settingsPath.empty() ? std::string() : absolute(opts.settingsPath);
 
     std::error_code ec;
     const std::string cwd = fs::current_path(ec).string();
@@ -228,11 +238,14 @@ int main(int argc, char** argv) {
     // The player's settings; a headless run reads none unless it is given one, so that its
     // results never depend on the machine.
     MediaOptions media;
-    media.settingsPath = !opts.settingsPath.empty() ? absolute(opts.settingsPath)
-                         : opts.headless            ? std::string()
-                                                    : defaultSettingsPath();
+    media.settingsPath = !settingsPath.empty() ? settingsPath
+                         : opts.headless       ? std::string()
+                                               : defaultSettingsPath();
+    // A file that is there but refused (too big, unreadable) is the player's still: it is
+    // never written over.
     if (!media.settingsPath.empty())
-        loadSettingsFile(media.settingsPath, media.settings, media.settingsDocument);
+        media.settingsKept = loadSettingsFile(media.settingsPath, media.settings,
+                                              media.settingsDocument) == SettingsFileState::Refused;
     media.headless = opts.headless;
     media.mute = opts.mute;
     media.scale = opts.scale ? opts.scale : media.settings.scale;
@@ -269,6 +282,7 @@ int main(int argc, char** argv) {
         abandonOutput(trace);
     }
     if (!finishOutput(record, "demo")) code = 1;
+    releaseRecording();
     if (!finishOutput(trace, "trace")) code = 1;
     for (const std::string& failure : screenshotFailures()) {
         std::fprintf(stderr, "hanemari: %s\n", failure.c_str());

@@ -3,5 +3,6 @@
 // removed; writes to a closed pipe or past a file-size limit fail with an error instead.
 #pragma once
 
-// Installs the handlers; called first thing in main, before the kit can install its own.
+// Installs the handlers; called first thing in main, on the main thread (the only one that
+// runs them), before the kit can install its own or start a thread.
 void installSignalHandlers();

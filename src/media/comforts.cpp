@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "media/kit_internal.h"
 #include "media/pause_menu.h"
@@ -38,7 +39,7 @@ bool live() { return running && !options.headless; }
 int largestScale() { return std::clamp(platform::largestScale(), 1, 16); }
 
 void save() {
-    if (options.settingsPath.empty()) return;
+    if (options.settingsPath.empty() || options.settingsKept) return;
     std::string error;
     if (!saveSettingsFile(options.settingsPath, options.settingsDocument, saved, error)) {
         std::fprintf(stderr, "hanemari: warning: settings not saved: %s\n", error.c_str());
@@ -132,37 +133,65 @@ bool menuInputOf(int code, MenuInput& input) {
     return false;
 }
 
-// Where F12 pictures go: $XDG_PICTURES_DIR (from the environment or xdg-user-dirs' file),
-// else ~/Pictures; then hanemari/ inside.
-std::string picturesFolder() {
-    std::string dir;
-    if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && env[0] == '/') dir = env;
-    const char* home = std::getenv("HOME");
-    const std::string homeDir = home ? home : "";
-    if (dir.empty()) {
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        const std::string dirsFile =
-            (config && config[0] == '/' ? std::string(config) : homeDir + "/.config") +
-            "/user-dirs.dirs";
-        if (std::FILE* f = std::fopen(dirsFile.c_str(), "r")) {
-            char line[1024];
-            while (std::fgets(line, sizeof line, f)) {
-                std::string l(line);
-                const std::string key = "XDG_PICTURES_DIR=\"";
-                if (l.compare(0, key.size(), key) != 0) continue;
-                std::string value = l.substr(key.size(), l.find('"', key.size()) - key.size());
-                if (value.compare(0, 5, "$HOME") == 0) value = homeDir + value.substr(5);
-                if (!value.empty() && value[0] == '/') dir = value;
-            }
-            std::fclose(f);
+// The home folder: $HOME when it is an absolute path; false with the reason otherwise (a
+// relative one would put the pictures wherever the game happens to run).
+bool homeFolder(std::string& home, std::string& why) {
+    const char* env = std::getenv("HOME");
+    if (!env || !*env) return why = "HOME is not set", false;
+    if (env[0] != '/')
+        return why = std::string("HOME is not an absolute path ('") + env + "')", false;
+    home = env;
+    return true;
+}
+
+// The value of XDG_PICTURES_DIR in xdg-user-dirs' file (`XDG_PICTURES_DIR="$HOME/Pictures"` or
+// an absolute path, backslash escapes undone); false when the line is missing or is none of
+// these (no closing quote, `$HOMEx`, relative), as xdg-user-dirs itself ignores it.
+bool userDirsPictures(const std::string& file, const std::string& home, bool homeKnown,
+                      std::string& dir) {
+    std::FILE* f = std::fopen(file.c_str(), "re");
+    if (!f) return false;
+    bool found = false;
+    char line[1024];
+    while (std::fgets(line, sizeof line, f)) {
+        const std::string_view l(line);
+        const std::string_view key = "XDG_PICTURES_DIR=\"";
+        if (!l.starts_with(key)) continue;
+        std::string value;
+        bool closed = false;
+        for (size_t k = key.size(); k < l.size() && !closed; ++k) {
+            if (l[k] == '"')
+                closed = true;
+            else if (l[k] == '\\' && k + 1 < l.size() && l[k + 1] != '\n')
+                value += l[++k];
+            else if (l[k] == '\n')
+                break;
+            else
+                value += l[k];
         }
+        if (!closed) continue;
+        if (value == "$HOME" || value.starts_with("$HOME/")) {
+            if (!homeKnown) continue;
+            value = home + value.substr(5);
+        }
+        if (value.empty() || value[0] != '/') continue;
+        dir = value;
+        found = true;
     }
-    if (dir.empty()) dir = homeDir + "/Pictures";
-    return dir + "/hanemari";
+    std::fclose(f);
+    return found;
 }
 
 void takeScreenshot() {
-    const std::string dir = picturesFolder();
+    std::string dir, why;
+    if (!picturesFolder(dir, why)) {
+        std::fprintf(stderr, "hanemari: warning: cannot save a screenshot: no folder for it (%s)\n",
+                     why.c_str());
+        noteText = screenshotNoteText(language, false);
+        noteUntil = presentCount() + kNoteFrames;
+        markWindowDirty();
+        return;
+    }
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -170,7 +199,9 @@ void takeScreenshot() {
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
     std::string path;
     bool written = false;
+    errno = 0;
     const bool folder = makeFolders(dir);
+    int error = folder ? 0 : errno;
     // A name of its own: the first of NAME.png, NAME-2.png, ... that does not exist yet.
     for (int n = 1; folder && !written && n < 1000; ++n) {
         char name[64];
@@ -181,6 +212,7 @@ void takeScreenshot() {
         path = dir + name;
         errno = 0;
         written = writeNewScreenshot(path.c_str());
+        error = written ? 0 : errno;
         if (!written && errno != EEXIST) break;
     }
     if (written) {
@@ -188,7 +220,8 @@ void takeScreenshot() {
         std::fflush(stdout);
         noteText = screenshotNoteText(language, true);
     } else {
-        std::fprintf(stderr, "hanemari: warning: cannot save a screenshot in '%s'\n", dir.c_str());
+        std::fprintf(stderr, "hanemari: warning: cannot save a screenshot in '%s': %s\n",
+                     dir.c_str(), std::strerror(error ? error : EIO));
         noteText = screenshotNoteText(language, false);
     }
     noteUntil = presentCount() + kNoteFrames;
@@ -196,6 +229,24 @@ void takeScreenshot() {
 }
 
 }  // namespace
+
+bool kit::picturesFolder(std::string& dir, std::string& why) {
+    dir.clear();
+    if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && env[0] == '/') dir = env;
+    std::string home;
+    const bool homeKnown = homeFolder(home, why);
+    if (dir.empty()) {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        if (config && config[0] == '/')
+            userDirsPictures(std::string(config) + "/user-dirs.dirs", home, homeKnown, dir);
+        else if (homeKnown)
+            userDirsPictures(home + "/.config/user-dirs.dirs", home, homeKnown, dir);
+    }
+    if (dir.empty() && !homeKnown) return false;
+    if (dir.empty()) dir = home + "/Pictures";
+    dir += "/hanemari";
+    return true;
+}
 
 void kit::initComforts() {
     saved = current = options.settings;

@@ -53,6 +53,24 @@ bool parseDecimal(std::string_view s, uint64_t max, uint64_t& out) {
 
 namespace {
 
+// Text from the file as a message quotes it: control bytes (a NUL would end the message where
+// it is printed) as \xNN, the rest as it is.
+std::string shown(std::string_view s) {
+    std::string out;
+    for (const char c : s) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            out += c;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789abcdef";
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    }
+    return out;
+}
+
 // Why a KEYS field is not one, or empty when it is.
 std::string keysProblem(std::string_view s) {
     if (s.empty()) return "KEYS missing after COUNT; use '-' for no key";
@@ -69,9 +87,9 @@ std::string keysProblem(std::string_view s) {
         for (int i = 0; i < kDemoKeyCount; ++i)
             if (name == kDemoKeyNames[i]) found = i;
         if (found < 0)
-            return "unknown key '" + std::string(name) +
+            return "unknown key '" + shown(name) +
                    "'; keys are enter, z, c, up, down, left, right (lower case)";
-        if (seen & (1u << found)) return "key '" + std::string(name) + "' named twice";
+        if (seen & (1u << found)) return "key '" + shown(name) + "' named twice";
         seen |= static_cast<uint8_t>(1u << found);
         if (plus == std::string_view::npos) return {};
         s.remove_prefix(plus + 1);
@@ -102,7 +120,7 @@ bool parseDemoLine(DemoParser& p, std::string_view line, DemoError& error) {
                         "or CR LF");
         if (line.starts_with("hanemari-demo "))
             return fail(error, 1,
-                        "unsupported demo version '" + std::string(line.substr(14, 20)) +
+                        "unsupported demo version '" + shown(line.substr(14, 20)) +
                             "'; this game reads 'hanemari-demo 1'");
         return fail(error, 1, "not a demo file; expected 'hanemari-demo 1' on the first line");
     }

@@ -32,6 +32,9 @@ struct RunState {
 RunState states[2];
 volatile sig_atomic_t current = 0;
 volatile sig_atomic_t active = 0;
+// The recording ended whole and waits for the app to put it in place: a signal before that
+// puts it in place itself.
+volatile sig_atomic_t ended = 0;
 OutputFile* file = nullptr;
 bool seekable = false;  // a temporary file: the run in progress can be written ahead
 bool failed = false;
@@ -172,6 +175,7 @@ void startRecording(OutputFile& output, uint64_t seed) {
     states[1] = states[0];
     current = 0;
     clock_gettime(CLOCK_MONOTONIC, &lastFlush);
+    ended = 0;
     active = 1;
 }
 
@@ -202,29 +206,47 @@ void recordSnapshot(uint8_t keys) {
 
 bool endRecording() {
     if (!active) return true;
-    active = 0;
     writeRun(states[current]);
-    file = nullptr;
+    // One store hands the file from the running recording to the finished one, so a signal
+    // sees one of the two whatever the moment.
+    ended = failed ? 0 : 1;
+    active = 0;
     return !failed;
+}
+
+void releaseRecording() {
+    ended = 0;
+    active = 0;
+    file = nullptr;
 }
 
 uint64_t recordedSnapshots() { return snapshots; }
 
 void saveRecordingAtSignal() {
-    if (!active) return;
+    const bool running = active != 0;
+    if (!running && !ended) return;
     active = 0;
+    ended = 0;
     const RunState s = states[current];
-    if (s.count == 0) return;  // nothing played yet: the old file is worth more
-    char line[64];
-    const size_t len = formatRun(line, s.count, s.keys);
-    if (!failed && putAt(fd, line, len, s.offset, seekable) && tempPath[0]) {
-        fsync(fd);
-        if (rename(tempPath, targetPath) == 0) {
-            if (file) keepOutputAtSignal(*file);
-            say("hanemari: the run recorded so far is saved in '");
-            say(targetPath);
-            say("'\n");
-        }
+    if (failed || s.count == 0) return;  // nothing played yet: the old file is worth more
+    if (running) {
+        char line[64];
+        const size_t len = formatRun(line, s.count, s.keys);
+        if (!putAt(fd, line, len, s.offset, seekable)) return;
+    }
+    if (!tempPath[0]) return;  // a device or a FIFO, written in place
+    // The app may have closed the file already (EBADF): its own sync came first then.
+    if (fsync(fd) != 0 && errno != EBADF && errno != EINVAL) return;
+    // Marked as kept before it moves: removing the unfinished outputs never takes it.
+    if (file) keepOutputAtSignal(*file);
+    if (rename(tempPath, targetPath) == 0) {
+        say("hanemari: the run recorded so far is saved in '");
+        say(targetPath);
+        say("'\n");
+    } else if (errno != ENOENT) {
+        say("hanemari: the run recorded so far is kept in '");
+        say(tempPath);
+        say("'\n");
     }
 }
 

@@ -23,12 +23,16 @@ bool readDemoFile(const std::string& path, Demo& out, DemoError& error, std::str
 // snapshots is written when it ends, and the run in progress at least once a second.
 void startRecording(OutputFile& file, uint64_t seed);
 void recordSnapshot(uint8_t keys);
-// Writes the run in progress; false when any write failed (the file's `error` says why).
+// Writes the run in progress; false when any write failed (the file's `error` says why). Until
+// releaseRecording, a signal still puts the finished file in place.
 bool endRecording();
+// The app has put the recording in place or given it up: a signal leaves it alone from now on.
+void releaseRecording();
 // Snapshots recorded since startRecording.
 uint64_t recordedSnapshots();
-// Signal time (async-signal-safe): writes the run in progress, syncs and renames the file into
-// place, and says so on standard error, if anything was recorded.
+// Signal time (async-signal-safe): writes the run in progress (or takes the recording that
+// ended and is not yet in place), syncs and renames the file into place, and says so on
+// standard error, if anything was recorded.
 void saveRecordingAtSignal();
 
 // Temporary files of recordings to `target` left by processes that no longer run (a crash, a

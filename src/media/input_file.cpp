@@ -101,10 +101,40 @@ void warnAssetFailure(const char* kind, const char* path, const std::string& why
     std::fprintf(stderr, "hanemari: warning: cannot load %s '%s': %s\n", kind, path, why.c_str());
 }
 
+bool followLinks(const std::string& path, std::string& target) {
+    std::string p = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = p;
+            return true;
+        }
+        char buf[PATH_MAX];
+        const ssize_t n = readlink(p.c_str(), buf, sizeof buf - 1);
+        if (n <= 0) {
+            target = p;
+            return true;
+        }
+        std::string to(buf, size_t(n));
+        if (to[0] != '/') {
+            const size_t slash = p.rfind('/');
+            to = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + to;
+        }
+        p = to;
+    }
+    target = p;
+    errno = ELOOP;
+    return false;
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     const bool ea = stat(a.c_str(), &sa) == 0, eb = stat(b.c_str(), &sb) == 0;
     if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     if (ea != eb) return false;
-    return placeOf(a) == placeOf(b);
+    // Neither exists yet: where each would be created, through any dangling link on the way.
+    std::string ta, tb;
+    const bool la = followLinks(a, ta), lb = followLinks(b, tb);
+    if (!la || !lb) return !la && !lb && placeOf(a) == placeOf(b);
+    return placeOf(ta) == placeOf(tb);
 }

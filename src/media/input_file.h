@@ -16,8 +16,14 @@ bool readRegularFile(const char* path, uint64_t maxBytes, std::vector<uint8_t>& 
                      std::string& why);
 
 // True when both paths name one file: the same device and inode when both exist, else the
-// same place once the folder is resolved (a file that is still to be created).
+// same place once every link on the way and the folder are resolved (a file that is still to
+// be created, maybe through a dangling link).
 bool sameFile(const std::string& a, const std::string& b);
+
+// The file a path names once every symbolic link on it is followed; a dangling link gives
+// where it points, so the file is created there as a plain open would. false with errno
+// ELOOP (`target` then the last link seen) when the links go round in a loop or past 40 hops.
+bool followLinks(const std::string& path, std::string& target);
 
 // A warning line for an asset that could not be loaded ("image", "sound"), naming the file
 // and the reason; printed the first time each path fails, so a track tried again says it once.

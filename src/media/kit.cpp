@@ -1,5 +1,7 @@
 // The kit's start and end, its run configuration, and the calls of start-up that only answer:
 // the parts are started and stopped here in the order they depend on each other.
+#include <signal.h>
+
 #include <chrono>
 
 #include "media/frame_stats.h"
@@ -20,6 +22,31 @@ using namespace kit;
 namespace {
 uint64_t seed = 0;
 bool windowOpen = false;
+
+// The threads start-up starts (the font search, the display's and the driver's, the audio
+// device's and the pads') inherit the mask of the thread that starts them: while they are
+// started every signal that a process is sent is blocked, so that only the main thread ever
+// takes one (and runs the program's handlers). Faults the thread causes itself stay open.
+void blockSignalsForNewThreads(sigset_t& previous) {
+#ifdef __EMSCRIPTEN__
+    (void)previous;
+#else
+    sigset_t all;
+    sigfillset(&all);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
+        sigdelset(&all, fault);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+#endif
+}
+
+// Back to the main thread's own mask: a signal that came meanwhile is taken now.
+void restoreSignals(const sigset_t& previous) {
+#ifdef __EMSCRIPTEN__
+    (void)previous;
+#else
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+#endif
+}
 }  // namespace
 
 void configureMedia(const MediaOptions& o) {
@@ -41,10 +68,16 @@ int initMedia() {
     closed = false;
     brightness[0] = brightness[1] = brightness[2] = 255;
     restartPacing();
-    if (!platform::openDisplay(options)) return -1;
+    sigset_t mask;
+    blockSignalsForNewThreads(mask);
+    if (!platform::openDisplay(options)) {
+        restoreSignals(mask);
+        return -1;
+    }
     platform::startFontSearch();
     windowOpen = true;
     if (!platform::openWindow(options)) {
+        restoreSignals(mask);
         shutdownMedia();
         return -1;
     }
@@ -60,6 +93,7 @@ int initMedia() {
     initInput();
     initComforts();
     initSound(options);
+    restoreSignals(mask);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "media/canvas.h"
 #include "media/demo.h"
@@ -40,6 +41,10 @@ void releaseImages();
 // F12 (frame.cpp): writeScreenshot for a file that must not exist yet; false with errno EEXIST
 // when one does, or appears there while the picture is written.
 bool writeNewScreenshot(const char* path);
+// Where F12 pictures go: $XDG_PICTURES_DIR (from the environment or xdg-user-dirs' file), else
+// ~/Pictures; then hanemari/ inside. Relative and malformed values are ignored, as the XDG
+// rules say; false with the reason when no absolute folder is left.
+bool picturesFolder(std::string& dir, std::string& why);
 
 // text.cpp
 bool initText();  // false (after one warning line) when no text can be rendered

@@ -106,6 +106,7 @@ struct MediaOptions {
     Settings settings{};
     SettingsDocument settingsDocument{};
     std::string settingsPath{};  // where the pause menu's changes are saved; empty: nowhere
+    bool settingsKept = false;   // the file there was refused: changes are not saved over it
     bool showHint = false;       // the controls hint over the title until the first key
 };
 

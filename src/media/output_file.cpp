@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "media/input_file.h"
+
 namespace {
 
 // Temporaries that a signal removes: written by the main thread only, read by the handler.
@@ -37,26 +39,6 @@ int registerTemp(const std::string& path) {
 void releaseSlot(OutputFile& file) {
     if (file.slot >= 0) slots[file.slot].state = 0;
     file.slot = -1;
-}
-
-// The file a path names once every symbolic link on it is followed; a dangling link gives
-// where it points, so the file is created there as a plain open would.
-std::string followLinks(const std::string& path) {
-    std::string p = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-        char buf[PATH_MAX];
-        const ssize_t n = readlink(p.c_str(), buf, sizeof buf - 1);
-        if (n <= 0) return p;
-        std::string to(buf, size_t(n));
-        if (to[0] != '/') {
-            const size_t slash = p.rfind('/');
-            to = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + to;
-        }
-        p = to;
-    }
-    return p;
 }
 
 // The descriptor when the file is the process's own standard output or error, else -1.
@@ -111,6 +93,8 @@ bool openOutput(const std::string& path, OutputFile& out, std::string& why) {
     out.path = path;
     struct stat st;
     const bool exists = stat(path.c_str(), &st) == 0;
+    // Links in a loop: the link is not replaced by a file of ours, whichever one it names.
+    if (!exists && errno == ELOOP) return fail(why, ELOOP);
     if (exists && S_ISDIR(st.st_mode)) {
         why = "it is a directory";
         errno = EISDIR;
@@ -133,7 +117,7 @@ bool openOutput(const std::string& path, OutputFile& out, std::string& why) {
         if (flags >= 0) fcntl(out.fd, F_SETFL, flags & ~O_NONBLOCK);
         return true;
     }
-    out.target = followLinks(path);
+    if (!followLinks(path, out.target)) return fail(why, ELOOP);
     const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
         out.temp = temporaryNameFor(out.target, long(getpid()), attempt);
@@ -234,5 +218,5 @@ void removeOutputsAtSignal() {
 }
 
 void keepOutputAtSignal(const OutputFile& file) {
-    if (file.slot >= 0) slots[file.slot].state = 2;
+    if (file.slot >= 0 && slots[file.slot].state == 1) slots[file.slot].state = 2;
 }

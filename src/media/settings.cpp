@@ -394,22 +394,25 @@ std::string defaultSettingsPath() {
     return {};
 }
 
-bool loadSettingsFile(const std::string& path, Settings& settings, SettingsDocument& document) {
+SettingsFileState loadSettingsFile(const std::string& path, Settings& settings,
+                                   SettingsDocument& document) {
     std::vector<uint8_t> bytes;
     std::string why;
     errno = 0;
     if (!readRegularFile(path.c_str(), kMaxSettingsBytes, bytes, why)) {
-        if (errno != ENOENT)
-            std::fprintf(stderr, "hanemari: warning: cannot read '%s': %s; defaults apply\n",
-                         path.c_str(), why.c_str());
-        return false;
+        if (errno == ENOENT) return SettingsFileState::Missing;
+        std::fprintf(stderr,
+                     "hanemari: warning: cannot read '%s': %s; defaults apply, and changes are "
+                     "not saved so that the file stays as it is\n",
+                     path.c_str(), why.c_str());
+        return SettingsFileState::Refused;
     }
     std::vector<SettingsWarning> warnings;
     parseSettings(std::string(bytes.begin(), bytes.end()), settings, document, warnings);
     for (const SettingsWarning& w : warnings)
         std::fprintf(stderr, "hanemari: warning: %s:%d: %s\n", path.c_str(), w.line,
                      w.message.c_str());
-    return true;
+    return SettingsFileState::Read;
 }
 
 bool saveSettingsFile(const std::string& path, const SettingsDocument& document,

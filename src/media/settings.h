@@ -53,9 +53,17 @@ std::string formatSettings(const SettingsDocument& document, const Settings& set
 // when neither variable is set to an absolute path.
 std::string defaultSettingsPath();
 
-// Reads the file at `path`: false when it does not exist (settings left as they were). Every
-// warning goes to standard error as one line "hanemari: FILE:LINE: ...".
-bool loadSettingsFile(const std::string& path, Settings& settings, SettingsDocument& document);
+// What loadSettingsFile found at its path.
+enum class SettingsFileState : uint8_t {
+    Missing,  // nothing there yet: saving makes the file
+    Read,
+    Refused,  // there but not read (too big, unreadable, not a plain file): never to be written
+};
+// Reads the file at `path`; when it is missing or refused the settings are left as they were.
+// Every warning goes to standard error as one line "hanemari: FILE:LINE: ...", a refusal as
+// one line naming the file and the reason.
+SettingsFileState loadSettingsFile(const std::string& path, Settings& settings,
+                                   SettingsDocument& document);
 // Writes the settings atomically: a temporary file beside it, flushed to disk, renamed over
 // it; the folder is made when missing. On failure the old file is untouched and `error` says
 // why.

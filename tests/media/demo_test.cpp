@@ -115,6 +115,34 @@ TEST(DemoParse, RefusesInvalidFilesNamingTheLine) {
     }
 }
 
+// Bytes of the file quoted in a message are shown as they can be printed: the message is
+// printed as C text, where a NUL would end it and an escape sequence would work on the terminal.
+TEST(DemoParse, QuotesControlBytesSoTheWholeMessageShows) {
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view text;
+        const char* message;
+    } cases[] = {
+        {"hanemari-demo 1\n1 up\0x\n"sv,
+         "unknown key 'up\\x00x'; keys are enter, z, c, up, down, left, right (lower case)"},
+        {"hanemari-demo 1\n1 \0\n"sv,
+         "unknown key '\\x00'; keys are enter, z, c, up, down, left, right (lower case)"},
+        {"hanemari-demo 1\n1 z+\x1b[2J\n"sv,
+         "unknown key '\\x1b[2J'; keys are enter, z, c, up, down, left, right (lower case)"},
+        {"hanemari-demo 1\n1 z+z\x7f\n"sv,
+         "unknown key 'z\\x7f'; keys are enter, z, c, up, down, left, right (lower case)"},
+        {"hanemari-demo 2\0\n"sv,
+         "unsupported demo version '2\\x00'; this game reads 'hanemari-demo 1'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Demo demo;
+        DemoError error;
+        EXPECT_FALSE(parseDemo(c.text, demo, error));
+        EXPECT_EQ(error.message, c.message);
+    }
+}
+
 TEST(DemoFormat, WritesWhatParsesBack) {
     Demo demo;
     demo.hasSeed = true;

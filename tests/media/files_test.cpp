@@ -105,6 +105,9 @@ TEST_F(Files, ALinkStaysALinkAndItsFileIsReplaced) {
 TEST_F(Files, SpecialFilesAreWrittenInPlaceOrRefusedAndNeverReplaced) {
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
     fs::create_directory(dir / "folder");
+    fs::create_symlink("loop_b", dir / "loop_a");
+    fs::create_symlink("loop_a", dir / "loop_b");
+    fs::create_symlink("self", dir / "self");
     const struct {
         std::string path;
         bool opens;
@@ -114,6 +117,8 @@ TEST_F(Files, SpecialFilesAreWrittenInPlaceOrRefusedAndNeverReplaced) {
         {path("fifo"), false, "no process is reading the FIFO"},
         {path("folder"), false, "it is a directory"},
         {path("nodir/x"), false, "No such file or directory"},
+        {path("loop_a"), false, "Too many levels of symbolic links"},
+        {path("self"), false, "Too many levels of symbolic links"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -129,7 +134,8 @@ TEST_F(Files, SpecialFilesAreWrittenInPlaceOrRefusedAndNeverReplaced) {
     }
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
-    EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "folder"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "folder", "loop_a", "loop_b", "self"}));
+    for (const char* link : {"loop_a", "loop_b", "self"}) EXPECT_TRUE(fs::is_symlink(dir / link));
 }
 
 TEST_F(Files, ANewOutputNeverReplacesWhatStandsAtItsPath) {
@@ -203,6 +209,9 @@ TEST_F(Files, SameFileFollowsLinksAndSpellings) {
     fs::create_directory(dir / "sub");
     fs::create_symlink(dir / "a", dir / "link");
     fs::create_hard_link(dir / "a", dir / "hard");
+    fs::create_symlink("nowhere.demo", dir / "dangling");
+    fs::create_symlink(dir / "sub/new", dir / "dangling_abs");
+    fs::create_symlink("dangling", dir / "dangling2");
     const struct {
         std::string x, y;
         bool same;
@@ -215,6 +224,11 @@ TEST_F(Files, SameFileFollowsLinksAndSpellings) {
         {path("new"), path("sub/../new"), true},  // neither exists yet
         {path("new"), path("other"), false},
         {path("new"), path("a"), false},
+        // A dangling link is where the file would be made through it.
+        {path("dangling"), path("nowhere.demo"), true},
+        {path("dangling2"), path("sub/../nowhere.demo"), true},
+        {path("dangling_abs"), path("sub/new"), true},
+        {path("dangling"), path("new"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x + " / " + c.y);
@@ -281,6 +295,35 @@ TEST_F(Files, TheRunInProgressIsWrittenAheadOnceASecond) {
     ASSERT_TRUE(endRecording());
     ASSERT_TRUE(commitOutput(out, why)) << why;
     EXPECT_EQ(read("rec.demo"), "hanemari-demo 1\nseed 1\n10 z\n1 -\n");
+}
+
+// A signal may come at any moment of a recording's end: while it runs, once it has ended but
+// before the app puts it in place, and after. Each time the recording ends up whole at its
+// path and no temporary file is left (signal time: the save, then the removal of the rest).
+TEST_F(Files, ASignalAtAnyMomentOfARecordingsEndKeepsIt) {
+    enum Moment { Running, Ended, Committed, Released };
+    for (Moment moment : {Running, Ended, Committed, Released}) {
+        SCOPED_TRACE(moment);
+        write("rec.demo", "old");
+        OutputFile out;
+        std::string why;
+        ASSERT_TRUE(openOutput(path("rec.demo"), out, why)) << why;
+        startRecording(out, 9);
+        for (int i = 0; i < 5; ++i) recordSnapshot(uint8_t(i < 3 ? 0 : 2));
+        if (moment != Running) {
+            ASSERT_TRUE(endRecording());
+        }
+        if (moment >= Committed) {
+            ASSERT_TRUE(commitOutput(out, why)) << why;
+        }
+        if (moment == Released) releaseRecording();
+        saveRecordingAtSignal();
+        removeOutputsAtSignal();
+        EXPECT_EQ(read("rec.demo"), "hanemari-demo 1\nseed 9\n3 -\n2 z\n");
+        EXPECT_EQ(names(), std::vector<std::string>{"rec.demo"});
+        abandonOutput(out);  // the process would have ended: what it held is let go
+        releaseRecording();
+    }
 }
 
 TEST_F(Files, DemoFilesAreReadWithinTheirLimits) {

@@ -224,13 +224,13 @@ TEST_F(SettingsFile, MissingFileMeansDefaultsAndSavingMakesTheFolders) {
     const std::string path = (dir / "a" / "b" / "settings.ini").string();
     Settings s;
     SettingsDocument doc;
-    EXPECT_FALSE(loadSettingsFile(path, s, doc));
+    EXPECT_EQ(loadSettingsFile(path, s, doc), SettingsFileState::Missing);
     EXPECT_EQ(s, Settings{});
     s.effectsVolume = 4;
     std::string error;
     ASSERT_TRUE(saveSettingsFile(path, doc, s, error)) << error;
     Settings back;
-    ASSERT_TRUE(loadSettingsFile(path, back, doc));
+    ASSERT_EQ(loadSettingsFile(path, back, doc), SettingsFileState::Read);
     EXPECT_EQ(back, s);
     EXPECT_TRUE(onlyFile(dir / "a" / "b"));  // no temporary file left behind
 }
@@ -292,25 +292,40 @@ TEST_F(SettingsFile, WarningsNameTheFileAndLine) {
     Settings s;
     SettingsDocument doc;
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(loadSettingsFile(path.string(), s, doc));
+    EXPECT_EQ(loadSettingsFile(path.string(), s, doc), SettingsFileState::Read);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "hanemari: warning: " + path.string() +
                        ":2: music_volume: a volume is a whole number from 0 to 10\n");
     EXPECT_EQ(s.effectsVolume, 2);
 }
 
+// Anything else is refused, and a refused file is the player's still: the caller never saves
+// over it (the game runs on defaults and says that changes are not saved).
 TEST_F(SettingsFile, OnlyAPlainFileOfAFewKilobytesIsReadAndTheRestSaySo) {
     ASSERT_EQ(mkfifo((dir / "fifo.ini").c_str(), 0600), 0);  // with no writer: must not block
     fs::create_directory(dir / "folder.ini");
     std::ofstream(dir / "big.ini") << "[sound]\nmusic_volume = 3\n" << std::string(70000, ';');
+    fs::create_symlink("loop_b.ini", dir / "loop_a.ini");
+    fs::create_symlink("loop_a.ini", dir / "loop_b.ini");
+    std::ofstream(dir / "locked.ini") << "[sound]\nmusic_volume = 3\n";
+    fs::permissions(dir / "locked.ini", fs::perms::owner_write);
+    const bool root = geteuid() == 0;  // reads it all the same
+    const std::string refused =
+        "; defaults apply, and changes are not saved so that the file "
+        "stays as it is\n";
     const struct {
         const char* name;
+        SettingsFileState state;
         std::string err;  // standard error, after "hanemari: warning: cannot read 'PATH': "
     } cases[] = {
-        {"missing.ini", ""},
-        {"fifo.ini", "not a regular file (a FIFO); defaults apply\n"},
-        {"folder.ini", "not a regular file (a directory); defaults apply\n"},
-        {"big.ini", "70025 bytes, more than the limit of 65536 bytes; defaults apply\n"},
+        {"missing.ini", SettingsFileState::Missing, ""},
+        {"fifo.ini", SettingsFileState::Refused, "not a regular file (a FIFO)" + refused},
+        {"folder.ini", SettingsFileState::Refused, "not a regular file (a directory)" + refused},
+        {"big.ini", SettingsFileState::Refused,
+         "70025 bytes, more than the limit of 65536 bytes" + refused},
+        {"loop_a.ini", SettingsFileState::Refused, "Too many levels of symbolic links" + refused},
+        {"locked.ini", root ? SettingsFileState::Read : SettingsFileState::Refused,
+         root ? "" : "Permission denied" + refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,12 +333,15 @@ TEST_F(SettingsFile, OnlyAPlainFileOfAFewKilobytesIsReadAndTheRestSaySo) {
         Settings s;
         SettingsDocument doc;
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(loadSettingsFile(path, s, doc));
+        EXPECT_EQ(loadSettingsFile(path, s, doc), c.state);
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(err,
                   c.err.empty() ? "" : "hanemari: warning: cannot read '" + path + "': " + c.err);
-        EXPECT_EQ(s, Settings{});
+        if (c.state != SettingsFileState::Read) {
+            EXPECT_EQ(s, Settings{});
+        }
     }
+    EXPECT_TRUE(fs::is_symlink(dir / "loop_a.ini"));
 }
 
 TEST(SettingsPath, FollowsXdgConfigHomeElseHome) {

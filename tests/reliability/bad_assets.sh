@@ -3,7 +3,9 @@
 # music room with every track) with its asset files broken: every file missing at once, then five runs in
 # which every asset is broken in one of five ways (missing, empty, cut in half, random bytes, a
 # file of another format under its name), rotated so each asset meets each way once, then every
-# asset unreadable (mode 000; run as nobody when we are root). Every run must end with exit code
+# asset unreadable (mode 000; run as nobody when we are root, from a copy of the game, the demo
+# and the data in a folder of its own: nobody may not reach the checkout, as in a clone under a
+# private folder). Every run must end with exit code
 # 0 and no sanitizer report, print nothing but its own "hanemari: " lines (no decoder's), and
 # name in one warning line each asset that cannot be loaded: every broken image (a PNG under
 # a .jpg name loads), and every
@@ -24,7 +26,25 @@ assets=(image/floor1.png image/floor2.png image/icefloor.png image/husuma.png im
   SE/自機やられ音.mp3 SE/選択音.mp3)
 variants=(missing empty truncated random otherformat)
 asUser=()
-[ "$(id -u)" != 0 ] || asUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+runDir=$work/run
+unreadable=yes
+if [ "$(id -u)" = 0 ]; then
+  # Root reads files of mode 000 all the same, so the game runs as nobody: from a folder that
+  # anybody can enter, holding all it needs.
+  shared=$(mktemp -d)
+  trap 'rm -rf "$shared"' EXIT
+  chmod 755 "$shared"
+  cp "$game" "$shared/hanemari"
+  cp "$demo" "$shared/tour.demo"
+  game=$shared/hanemari demo=$shared/tour.demo runDir=$shared/run
+  asUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  if ! "${asUser[@]}" test -x "$game" -a -r "$demo" 2>/dev/null; then
+    echo "note: user nobody cannot reach '$shared' (TMPDIR?): runs as root, and the row with" \
+      "every asset unreadable is skipped (root reads them all the same)"
+    asUser=()
+    unreadable=no
+  fi
+fi
 
 # The same bytes every run: a small linear congruential generator in awk.
 randomBytes() { LC_ALL=C awk -v n="$1" -v seed="$2" 'BEGIN { s = seed; for (i = 0; i < n; i++) {
@@ -51,14 +71,14 @@ breakAsset() {  # breakAsset DIR ASSET VARIANT
 
 
 playWith() {  # playWith ASSET:VARIANT...; 0 when the game ran cleanly
-  local dir=$work/run pair
+  local dir=$runDir pair
   rm -rf "$dir"
   mkdir -p "$dir"
   cp -r "$data/image" "$data/BGM" "$data/SE" "$dir/"
-  chmod -R a+rX "$work"
+  chmod -R a+rX "$dir"
   for pair in "$@"; do breakAsset "$dir" "${pair%%:*}" "${pair##*:}"; done
   set +e
-  (cd "$dir" && "${asUser[@]}" "$game" --headless --replay "$demo" >"$work/out.log" 2>&1)
+  (cd "$dir" && "${asUser[@]}" "$game" --headless --datadir "$dir" --replay "$demo" >"$work/out.log" 2>&1)
   local code=$?
   set -e
   if [ $code -ne 0 ] || grep -qE 'ERROR: AddressSanitizer|runtime error:|LeakSanitizer' "$work/out.log"; then
@@ -96,9 +116,11 @@ check() {  # check LABEL ASSET:VARIANT...
 pairs=()
 for a in "${assets[@]}"; do pairs+=("$a:missing"); done
 check "every asset missing" "${pairs[@]}"
-pairs=()
-for a in "${assets[@]}"; do pairs+=("$a:unreadable"); done
-check "every asset unreadable" "${pairs[@]}"
+if [ $unreadable = yes ]; then
+  pairs=()
+  for a in "${assets[@]}"; do pairs+=("$a:unreadable"); done
+  check "every asset unreadable" "${pairs[@]}"
+fi
 for r in 0 1 2 3 4; do
   pairs=()
   for i in "${!assets[@]}"; do pairs+=("${assets[$i]}:${variants[$(((i + r) % 5))]}"); done

@@ -77,9 +77,11 @@ pngs="floor1 floor2 icefloor husuma back boss charactor charactor2 fire zako1 za
 # ---- demos ----
 mkfifo fifo.demo
 truncate -s 100M big.demo # sparse: no disk used
+printf 'hanemari-demo 1\n1 up\0x\n' >nul.demo # the whole message, past the NUL
 for row in "/dev/zero|not a regular file (a character device)" \
   "fifo.demo|not a regular file (a FIFO)" \
-  "big.demo|more than the limit of 64 MB"; do
+  "big.demo|more than the limit of 64 MB" \
+  "nul.demo|nul.demo:2: unknown key 'up\\x00x'; keys are enter"; do
   run --headless --datadir "$data" --replay "${row%%|*}"
   check "--replay ${row%%|*}" 2 "${row#*|}" 5
 done

@@ -4,9 +4,12 @@
 # complete file, special files (a device node, a FIFO, a link) are still there, two options
 # naming one file are refused, and a recording survives its process being killed. One row per
 # case: its exit code, a phrase its standard error must hold, and a check of the files after.
+# The last part plays in a window on a private Xvfb: ending signals with the audio thread
+# running, and the settings file the pause menu saves.
 # usage: outputs.sh GAME DATA_DIR WORK_DIR
 set -uo pipefail
 game=$1 data=$2 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
@@ -134,6 +137,36 @@ for args in "--replay row/keep.demo --trace row/keep.demo" \
   headless $args
   check "one file twice: $args" 2 "are the same file" 'same row/keep.demo old.demo && [ ! -e row/s.png ]'
 done
+# A dangling link names the file it would make; the frame statistics are an output too.
+fresh
+ln -s nowhere.demo row/dangling
+headless --frames 30 --record row/dangling --trace row/nowhere.demo
+check "one file twice: a dangling link and its target" 2 "are the same file" \
+  '[ -L row/dangling ] && [ ! -e row/nowhere.demo ]'
+fresh
+HANEMARI_FRAME_STATS=row/keep.demo "$game" --headless --datadir "$data" --replay row/keep.demo \
+  2>err >out
+code=$?
+check "one file twice: HANEMARI_FRAME_STATS and --replay" 2 "are the same file" \
+  'same row/keep.demo old.demo'
+
+# Links in a loop are no place to write: refused by name, and left links.
+for args in "--record row/loop_a" "--trace row/self" "--screenshot 1:row/loop_b"; do
+  fresh
+  ln -s loop_b row/loop_a && ln -s loop_a row/loop_b && ln -s self row/self
+  headless --frames 3 $args
+  check "links in a loop: $args" 2 "Too many levels of symbolic links" \
+    '[ -L row/loop_a ] && [ -L row/loop_b ] && [ -L row/self ] && noTemp'
+done
+
+# A relative --settings is the file in the folder the game was started in.
+fresh
+cp -r "$data/image" "$data/BGM" "$data/SE" row/
+mkdir row/elsewhere
+printf '[sound]\nmusic_volume = 12\n' >row/elsewhere/my.ini
+(cd row/elsewhere && "$game" --headless --datadir .. --frames 3 --settings my.ini 2>../../err >/dev/null)
+code=$?
+check "a relative --settings" 0 "$work/row/elsewhere/my.ini:2: music_volume" '[ ! -e row/my.ini ]'
 
 # Two games recording to one path at once: the file is one whole run, the one that ended last.
 fresh
@@ -163,6 +196,141 @@ fresh
 mkfifo row/fifo
 code=$( (timeout 20 "$game" --headless --datadir "$data" --frames 3 --trace row/fifo 2>err >out); echo $?)
 check "trace to a FIFO with no reader" 2 "no process is reading the FIFO" '[ -p row/fifo ]'
+
+# ---- 7. in a window, with the audio thread running: signals and the settings file ----
+# shellcheck source=x_session.sh
+. "$here/x_session.sh"
+startDisplay 80 1280x1024x24
+export XDG_CONFIG_HOME=$work/config # none of the machine's settings apply
+# quitByMenu: Esc, the music volume one step down (saved at once), then the menu's Quit; waits
+# for the game ($pid) to end, as it does once it has taken every key before.
+quitByMenu() {
+  if ! findWindow; then
+    kill -KILL $pid
+    wait $pid
+    code="no window"
+    return
+  fi
+  xdotool key --window "$win" Escape Down Left Down Down Down Down Down Down Down Return
+  wait $pid
+  code=$?
+}
+
+# Only the main thread takes an ending signal: every other one blocks them all.
+fresh
+"$game" --datadir "$data" --scale 1 --replay long.demo --record row/keep.demo 2>err >out &
+pid=$!
+recorded
+open=""
+for task in /proc/$pid/task/*; do
+  [ "${task##*/}" = $pid ] && continue
+  blocked=$((16#$(sed -n 's/^SigBlk:\s*//p' "$task/status")))
+  for sig in HUP INT QUIT USR1 USR2 ALRM TERM; do
+    (((blocked >> ($(kill -l $sig) - 1)) & 1)) || open="$open $(cat "$task/comm"):$sig"
+  done
+done
+threads=$(($(ls /proc/$pid/task | wc -l) - 1))
+kill -KILL $pid
+wait $pid
+code=0
+check "every thread but the main one blocks the ending signals (open:$open)" 0 "" \
+  '[ -z "$open" ] && [ $threads -ge 1 ]'
+
+# Two or three signals at once: the run is saved, and the code is that of one of them.
+for sigs in "USR1 USR2" "HUP USR1" "TERM USR2" "USR1 ALRM HUP"; do
+  fresh
+  "$game" --datadir "$data" --scale 1 --replay long.demo --record row/keep.demo 2>err >out &
+  pid=$!
+  recorded
+  codes=""
+  for sig in $sigs; do
+    codes="$codes $((128 + $(kill -l $sig)))"
+    kill -s $sig $pid
+  done
+  wait $pid
+  code=$?
+  check "SIG${sigs// /+SIG} at once while recording" "$code" "saved in '$work/row/keep.demo'" \
+    '[[ " $codes " == *" $code "* ]] && ! same row/keep.demo old.demo && noTemp'
+done
+
+# A second signal while the first one's handler runs (held in its message to a full pipe):
+# the run ends with the code of the first.
+fresh
+mkfifo row/err.fifo
+exec 3<>row/err.fifo
+# pipeBytes: with standard output "fill", fills the pipe on fd 3 and prints how many bytes it
+# took; with "rest", prints what is in it now. Neither waits.
+pipeBytes() {
+  python3 -c "
+import fcntl, os, sys
+fcntl.fcntl(3, fcntl.F_SETFL, fcntl.fcntl(3, fcntl.F_GETFL) | os.O_NONBLOCK)
+n, out = 0, b''
+try:
+    while True:
+        if sys.argv[1] == 'fill': n += os.write(3, b'.')
+        else:
+            piece = os.read(3, 65536)
+            if not piece: break
+            out += piece
+except BlockingIOError: pass
+sys.stdout.buffer.write(str(n).encode() if sys.argv[1] == 'fill' else out)" "$1"
+}
+filled=$(pipeBytes fill)
+"$game" --datadir "$data" --scale 1 --replay long.demo --record row/keep.demo 2>row/err.fifo >out &
+pid=$!
+recorded
+kill -s TERM $pid
+for _ in $(seq 600); do ! same row/keep.demo old.demo && break; sleep 0.1; done
+kill -s HUP $pid
+head -c "$filled" <&3 >/dev/null # the handler's message goes on
+wait $pid
+code=$?
+pipeBytes rest >err
+exec 3<&-
+check "SIGHUP while the SIGTERM handler runs" 143 "saved in '$work/row/keep.demo'" \
+  '! same row/keep.demo old.demo && noTemp'
+
+# A settings file the game refuses to read is never written over: too big, links in a loop,
+# unreadable (not for root, who reads it all the same).
+fresh
+{ printf '[sound]\nmusic_volume = 3\n'; head -c 100000 /dev/zero | tr '\0' ';'; } >row/big.ini
+printf '[sound]\nmusic_volume = 3\n; mine\n' >row/locked.ini
+cp row/big.ini big.ini.old && cp row/locked.ini locked.ini.old
+chmod 200 row/locked.ini
+ln -s loop_b row/loop_a && ln -s loop_a row/loop_b
+for ini in big.ini loop_a $([ "$(id -u)" = 0 ] || echo locked.ini); do
+  "$game" --datadir "$data" --scale 1 --settings "$work/row/$ini" 2>err >out &
+  pid=$!
+  quitByMenu
+  check "a refused settings file ($ini) is kept" 0 "changes are not saved" \
+    'same row/big.ini big.ini.old && [ -L row/loop_a ] && same row/locked.ini locked.ini.old && noTemp'
+done
+
+# A relative --settings is read and saved where the game was started.
+fresh
+cp -r "$data/image" "$data/BGM" "$data/SE" row/
+mkdir row/elsewhere
+printf '[sound]\nmusic_volume = 3\n' >row/elsewhere/my.ini
+(cd row/elsewhere && exec "$game" --datadir .. --scale 1 --settings my.ini 2>../../err >/dev/null) &
+pid=$!
+quitByMenu
+check "a relative --settings saved where the game was started" 0 "" \
+  'grep -qx "music_volume = 2" row/elsewhere/my.ini && [ ! -e row/my.ini ]'
+
+# F12 with no usable home: no picture anywhere, and a warning that says why.
+for home in unset relhome; do
+  fresh
+  if [ $home = unset ]; then
+    env -u HOME "$game" --datadir "$data" --scale 1 --settings "$work/row/s.ini" 2>err >out &
+  else
+    HOME=$home "$game" --datadir "$data" --scale 1 --settings "$work/row/s.ini" 2>err >out &
+  fi
+  pid=$!
+  findWindow && xdotool key --window "$win" F12
+  quitByMenu
+  check "F12 with HOME $home" 0 "cannot save a screenshot: no folder for it (HOME is" \
+    '! grep -q "screenshot saved" out'
+done
 
 echo "$((runs - failures)) passed, $failures failed"
 [ $failures -eq 0 ]
