@@ -45,8 +45,8 @@ struct Enemies : ::testing::Test {
 };
 
 TEST_F(Enemies, ResetFillsEachStageBlockFromItsRoster) {
-    const int expected[kEnemyStages] = {9, 5, 26, 0};
-    for (int s = 0; s < kEnemyStages; ++s) {
+    const int expected[kStageCount] = {9, 5, 26, 0};
+    for (int s = 0; s < kStageCount; ++s) {
         ASSERT_EQ(enemyCount[s], expected[s]);
         ASSERT_EQ(stageRoster(s).size(), static_cast<size_t>(expected[s]));
         for (int i = 0; i < kEnemySlotsPerStage; ++i) {
