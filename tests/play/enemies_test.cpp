@@ -310,7 +310,7 @@ TEST_F(Enemies, EveryTouchInAFrameRunsTheGameOverAndTheRestStillMove) {
 }
 
 TEST_F(Enemies, OutsideTheFourStagesNothingHappens) {
-    for (int map : {3, 4, 7}) {
+    for (int map : {3, arenaMapOf(0), arenaMapOf(3)}) {
         game.stageIndex = map;
         game.playerX = 3000;
         updateEnemies();

@@ -120,7 +120,7 @@ TEST_F(StageMapDraw, EachCodeDrawsItsImage) {
 
 TEST_F(StageMapDraw, ArenaDrawsColumnsZeroToTwentyWithoutScrolling) {
     game.cameraX = 500;  // ignored: the arena never scrolls
-    drawArena(4);
+    drawArena(arenaMapOf(0));
     const auto d = draws();
     ASSERT_EQ(d.size(), 21u * 15u);
     EXPECT_EQ(d.front(), (Draw{0, 0, "floor1", 1}));
@@ -128,7 +128,7 @@ TEST_F(StageMapDraw, ArenaDrawsColumnsZeroToTwentyWithoutScrolling) {
     EXPECT_EQ(d[20 * 15], (Draw{640, 0, "back", 1}));    // column 20, just off the screen
     EXPECT_EQ(d.back(), (Draw{640, 448, "back", 1}));
     fake::clearLog();
-    drawArena(6);
+    drawArena(arenaMapOf(2));
     EXPECT_EQ(draws().front(), (Draw{0, 0, "icefloor", 1}));
 }
 
