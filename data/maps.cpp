@@ -168,11 +168,18 @@ constexpr MapRows<40> kArena4Rows = {{
 }  // namespace
 
 // Declared extern in maps.h first, so this constant has external linkage and the inline tile
-// lookup reads it directly. The stages' maps in the stage table's order, then their arenas' in
-// the same order (see arenaMapOf).
+// lookup reads it directly.
 constexpr StageMap kStageMaps[] = {
-    buildMap(kStage1Rows), buildMap(kStage2Rows), buildMap(kStage3Rows), buildMap(kStage4Rows),
-    buildMap(kArena1Rows), buildMap(kArena2Rows), buildMap(kArena3Rows), buildMap(kArena4Rows),
+    // The stages, in the stage table's order.
+    buildMap(kStage1Rows),
+    buildMap(kStage2Rows),
+    buildMap(kStage3Rows),
+    buildMap(kStage4Rows),
+    // Their arenas, in the same order (see arenaMapOf).
+    buildMap(kArena1Rows),
+    buildMap(kArena2Rows),
+    buildMap(kArena3Rows),
+    buildMap(kArena4Rows),
 };
 static_assert(std::size(kStageMaps) == kMapCount,
               "each row of the stage table needs its stage map and its arena map here");

@@ -13,10 +13,10 @@ struct StageInfo {
 };
 
 inline constexpr StageInfo kStages[] = {
-    {"./BGM/music01.mp3", "ステージ1", "Stage 1"},
-    {"./BGM/music02.mp3", "ステージ2", "Stage 2"},
-    {"./BGM/music03.mp3", "ステージ3", "Stage 3"},
-    {"./BGM/music04.mp3", "ステージ4", "Stage 4"},
+    {"./BGM/music01.mp3", "ステージ1", "Stage 1"},  // stageIndex 0
+    {"./BGM/music02.mp3", "ステージ2", "Stage 2"},  // 1
+    {"./BGM/music03.mp3", "ステージ3", "Stage 3"},  // 2
+    {"./BGM/music04.mp3", "ステージ4", "Stage 4"},  // 3
 };
 
 constexpr int kStageCount = static_cast<int>(std::size(kStages));
