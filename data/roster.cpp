@@ -2,7 +2,6 @@
 // x, y (pixels), vx, vy (pixels per frame), image, hops; three slots to a line.
 #include "roster.h"
 
-#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -39,9 +38,12 @@ constexpr std::span<const RosterEntry> kRosters[] = {
     kStage1Enemies, kStage2Enemies, kStage3Enemies, {}};
 static_assert(std::size(kRosters) == kStageCount,
               "each row of the stage table needs its roster here, {} for none");
-static_assert(std::ranges::all_of(kRosters,
-                                  [](auto r) { return r.size() <= size_t{kMaxStageEnemies}; }),
-              "a roster longer than a stage's enemy slots");
+consteval bool rostersFitTheirSlots() {
+    for (std::span<const RosterEntry> roster : kRosters)
+        if (roster.size() > size_t{kMaxStageEnemies}) return false;
+    return true;
+}
+static_assert(rostersFitTheirSlots(), "a roster longer than a stage's enemy slots");
 
 }  // namespace
 
