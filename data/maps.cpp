@@ -1,7 +1,9 @@
-// The eight tile maps as text art: one string per row, one character per 32 x 32 cell.
+// The tile maps as text art: one string per row, one character per 32 x 32 cell.
 // '.' is an empty cell, a digit is that tile code. Stages are 120 columns wide; arenas list
 // columns 0..39 and are empty beyond. The compiler checks every row (see maps.h).
 #include "maps.h"
+
+#include <iterator>
 
 namespace {
 
@@ -10,8 +12,8 @@ namespace {
 // Ruler, columns 0 to 110:
 //   0         10        20        30        40        50        60        70        80        90        100       110
 
-// Map 0: stage 1.
-constexpr MapRows<120> kRows0 = {{
+// Stage 1.
+constexpr MapRows<120> kStage1Rows = {{
     "1.......................................................................................................................",
     "1.......................................................................................................................",
     "1.......................................................................................................................",
@@ -29,8 +31,8 @@ constexpr MapRows<120> kRows0 = {{
     "1111111111111111111111111111...1111111111...111111111111..11111...11...1....111..11111111111111111..111..111111111111111",
 }};
 
-// Map 1: stage 2.
-constexpr MapRows<120> kRows1 = {{
+// Stage 2.
+constexpr MapRows<120> kStage2Rows = {{
     "..............................................................122222222222222222222222222222............................",
     "..............................................................11111112222211111111111111111.............................",
     "....................................................................1122211.............................................",
@@ -48,8 +50,8 @@ constexpr MapRows<120> kRows1 = {{
     "........2222..........2222222...222222222..222.......222222...222222222222222222222222222222...2222222222....22222......",
 }};
 
-// Map 2: stage 3.
-constexpr MapRows<120> kRows2 = {{
+// Stage 3.
+constexpr MapRows<120> kStage3Rows = {{
     ".....................................1.........................................1........................................",
     ".....................................1.........................................1........................................",
     ".....................................1..................2......................1........................................",
@@ -67,8 +69,8 @@ constexpr MapRows<120> kRows2 = {{
     "44444444444444444444444444444444444444441...................1144444......444444444444..............44.......4....4411144",
 }};
 
-// Map 3: stage 4.
-constexpr MapRows<120> kRows3 = {{
+// Stage 4.
+constexpr MapRows<120> kStage4Rows = {{
     "1.......................................................................................................................",
     "1.......................................................................................................................",
     "1.......................................................................................................................",
@@ -86,8 +88,8 @@ constexpr MapRows<120> kRows3 = {{
     "111111..............................................111111..1111111111...1111...111...11...1...1...1...11111111111111111",
 }};
 
-// Map 4: arena of stage 1.
-constexpr MapRows<40> kRows4 = {{
+// The arena of stage 1.
+constexpr MapRows<40> kArena1Rows = {{
     "1..................1...................1",
     "1..................1...................1",
     "1..................1...................1",
@@ -105,8 +107,8 @@ constexpr MapRows<40> kRows4 = {{
     "1111111......1111111...................1",
 }};
 
-// Map 5: arena of stage 2.
-constexpr MapRows<40> kRows5 = {{
+// The arena of stage 2.
+constexpr MapRows<40> kArena2Rows = {{
     "1..................1...................1",
     "1..................1...................1",
     "1..................1...................1",
@@ -124,8 +126,8 @@ constexpr MapRows<40> kRows5 = {{
     "1111111..111.1111111...................1",
 }};
 
-// Map 6: arena of stage 3.
-constexpr MapRows<40> kRows6 = {{
+// The arena of stage 3.
+constexpr MapRows<40> kArena3Rows = {{
     "4..................4...................1",
     "4..................4...................1",
     "4.....444..444.....4...................1",
@@ -143,8 +145,8 @@ constexpr MapRows<40> kRows6 = {{
     "4.111.444..444.111.4...................1",
 }};
 
-// Map 7: arena of stage 4.
-constexpr MapRows<40> kRows7 = {{
+// The arena of stage 4.
+constexpr MapRows<40> kArena4Rows = {{
     "1..................1...................1",
     "1..................1...................1",
     "1..................1...................1",
@@ -167,7 +169,17 @@ constexpr MapRows<40> kRows7 = {{
 
 // Declared extern in maps.h first, so this constant has external linkage and the inline tile
 // lookup reads it directly.
-constexpr StageMap kStageMaps[kMapCount] = {
-    buildMap(kRows0), buildMap(kRows1), buildMap(kRows2), buildMap(kRows3),
-    buildMap(kRows4), buildMap(kRows5), buildMap(kRows6), buildMap(kRows7),
+constexpr StageMap kStageMaps[] = {
+    // The stages, in the stage table's order.
+    buildMap(kStage1Rows),
+    buildMap(kStage2Rows),
+    buildMap(kStage3Rows),
+    buildMap(kStage4Rows),
+    // Their arenas, in the same order (see arenaMapOf).
+    buildMap(kArena1Rows),
+    buildMap(kArena2Rows),
+    buildMap(kArena3Rows),
+    buildMap(kArena4Rows),
 };
+static_assert(std::size(kStageMaps) == kMapCount,
+              "each row of the stage table needs its stage map and its arena map here");

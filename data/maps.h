@@ -1,9 +1,11 @@
-// Tile maps: the tile codes, the 15 x 120 grid and the eight constant maps (stages 0..3,
-// their boss arenas 4..7). The maps are written as text art in maps.cpp and converted to
+// Tile maps: the tile codes, the 15 x 120 grid and the constant maps, two per stage (the
+// stage and its boss arena). The maps are written as text art in maps.cpp and converted to
 // grids at compile time; a row of the wrong length or an unknown character does not compile.
 #pragma once
 
 #include <cstdint>
+
+#include "stages.h"
 
 enum Tile : int32_t {
     TileEmpty = 0,   // open space
@@ -16,8 +18,13 @@ enum Tile : int32_t {
 
 constexpr int kMapRows = 15;
 constexpr int kMapColumns = 120;
-constexpr int kMapCount = 8;   // stages 0..3, arena of stage s at s + 4
 constexpr int kTileSize = 32;  // pixels
+
+// Map indices: stage s (0 .. kStageCount - 1) is played on map s and its boss fought on map
+// arenaMapOf(s), the arenas following the stages in the stage table's order. The game's state
+// keeps the map index in stageIndex, so the door fade moves a stage to its arena by this sum.
+constexpr int kMapCount = 2 * kStageCount;
+constexpr int arenaMapOf(int stage) { return stage + kStageCount; }
 
 struct StageMap {
     int32_t cells[kMapRows][kMapColumns];
@@ -54,9 +61,10 @@ consteval StageMap buildMap(const MapRows<Width>& art) {
     return map;
 }
 
-// The eight maps, defined in maps.cpp. Declared here so the tile lookup, which runs a hundred
-// times a frame, can be inlined into its callers.
-extern const StageMap kStageMaps[kMapCount];
+// The kMapCount maps, defined in maps.cpp. Declared here so the tile lookup, which runs a
+// hundred times a frame, can be inlined into its callers. The length is left to the definition,
+// which checks it against kMapCount.
+extern const StageMap kStageMaps[];
 
-// The map of index 0..7 (no range check: callers go through tileAt).
+// The map of index 0 .. kMapCount - 1 (no range check: callers go through tileAt).
 inline const StageMap& stageMap(int mapIndex) { return kStageMaps[mapIndex]; }

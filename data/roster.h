@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "stages.h"
+
 // Which of the three enemy images (zako1, zako2, zako3) an enemy is drawn with.
 enum class EnemyLook : uint8_t { Zako1, Zako2, Zako3 };
 
@@ -16,7 +18,9 @@ struct RosterEntry {
     uint8_t hops;  // 1 hopping, 0 walking
 };
 
-constexpr int kRosterStages = 4;  // stages 0..3; the arenas have no enemies
+// Enemy slots of one stage in the game's state; no roster may be longer.
+constexpr int kMaxStageEnemies = 100;
 
-// The roster of stage 0..3 in slot order; empty for any other index.
+// The roster of stage 0 .. kStageCount - 1 in slot order; empty for any other index (the arenas
+// have no enemies). A stage's enemy count is its roster's length.
 std::span<const RosterEntry> stageRoster(int stageIndex);

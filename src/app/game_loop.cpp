@@ -5,6 +5,7 @@
 #include "media/media.h"
 #include "play/game_state.h"
 #include "play/play.h"
+#include "roster.h"
 #include "screens/screens.h"
 
 namespace {
@@ -52,10 +53,9 @@ bool startUp() {
     for (const AssetFile& a : kImageFiles) assets.*a.handle = loadImage(a.path, 0);
     for (const AssetFile& a : kSoundFiles) assets.*a.handle = loadSound(a.path, 3, -1);
 
-    enemyCount[0] = 9;
-    enemyCount[1] = 5;
-    enemyCount[2] = 26;
-    enemyCount[3] = 0;
+    // A stage's enemy count is its roster's length (tests lower it to single out one enemy).
+    for (int s = 0; s < kStageCount; ++s)
+        enemyCount[s] = static_cast<int32_t>(stageRoster(s).size());
     fireballPeriod[0] = 70;
     fireballPeriod[1] = 75;
     // Every text the screens can show is rendered ahead (some in the spare time of the first

@@ -94,9 +94,9 @@ std::string traceLine(int64_t frame, std::string_view events) {
     }
     w.s += ']';
 
-    // The block of the stage being played; -1 (stage select before the first choice) gives
-    // block 3, which holds no enemies.
-    const int block = ((game.stageIndex % kEnemyStages) + kEnemyStages) % kEnemyStages;
+    // The block of the stage being played, or of the stage whose arena it is; -1 (stage select
+    // before the first choice) gives the last stage's block (stage 4's, which holds no enemies).
+    const int block = ((game.stageIndex % kStageCount) + kStageCount) % kStageCount;
     int count = enemyCount[block];
     if (count < 0) count = 0;
     if (count > kEnemySlotsPerStage) count = kEnemySlotsPerStage;

@@ -74,7 +74,7 @@ void stepDoorFade() {
     setBrightness(game.fadeLevel, game.fadeLevel, game.fadeLevel);
     game.fadeLevel += 1;
     if (game.fadeLevel > 255) {
-        game.stageIndex += 4;  // from the stage's map to its arena
+        game.stageIndex = arenaMapOf(game.stageIndex);  // from the stage's map to its arena's
         game.doorFade = false;
     }
 }

@@ -83,7 +83,7 @@ void touchPlayer(Enemy& e) {
 }  // namespace
 
 void resetEnemies() {
-    for (int s = 0; s < kEnemyStages; ++s) {
+    for (int s = 0; s < kStageCount; ++s) {
         int slot = s * kEnemySlotsPerStage;
         for (const RosterEntry& r : stageRoster(s)) {
             game.enemies[slot++] = Enemy{1, r.x, r.y, 0, r.vx, r.vy, imageOf(r.look), r.hops};
@@ -93,7 +93,7 @@ void resetEnemies() {
 
 void updateEnemies() {
     const int map = game.stageIndex;
-    if (map < 0 || map >= kEnemyStages) return;  // the arenas have no enemies
+    if (map < 0 || map >= kStageCount) return;  // the arenas have no enemies
     const int n = enemyCount[map];
     for (int i = 0; i < n; ++i) {
         Enemy& e = game.enemies[map * kEnemySlotsPerStage + i];

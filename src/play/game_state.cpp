@@ -8,7 +8,7 @@ Assets assets;
 int32_t titleMusic = -1;
 int32_t currentMusic = -1;
 int32_t modeCursor = 0, stageCursor = 0, stageNumber = 0, trackCursor = 0;
-int32_t enemyCount[kEnemyStages] = {};
+int32_t enemyCount[kStageCount] = {};
 int32_t fireballPeriod[kFireballSlots] = {0, 0, 80};
 
 void resetRunState() {

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "roster.h"
+#include "stages.h"
+
 // Screen selector, as the traces record it.
 // Quirk: no screen has 3; kept, every trace names the screens by these numbers.
 enum ScreenState : int32_t { ModeSelect = 0, StageSelect = 1, Play = 2, MusicRoom = 4 };
@@ -24,8 +27,7 @@ struct Fireball {
     bool spent;    // free slot: neither drawn nor tested
 };
 
-constexpr int kEnemySlotsPerStage = 100;
-constexpr int kEnemyStages = 4;
+constexpr int kEnemySlotsPerStage = kMaxStageEnemies;
 constexpr int kFireballSlots = 3;
 
 struct GameState {
@@ -34,7 +36,8 @@ struct GameState {
     int32_t facingLeft = 0;
     bool airborne = false, hitLock = false;
     int32_t cameraX = 0, worldWidth = 3840;
-    // Map: stage 0..3, arena 4..7 after the door fade; frames spent in the stage.
+    // Map: the stage's (0 .. kStageCount - 1), its arena's after the door fade (arenaMapOf);
+    // frames spent in the stage.
     int32_t stageIndex = 0, stageFrames = 0;
     // Boss fight.
     bool bossMode = false, doorFade = false;
@@ -45,7 +48,7 @@ struct GameState {
     // End of the game.
     bool playerDead = false, gameCleared = false;
     // Enemy slots of stage s are enemies[s * kEnemySlotsPerStage + i].
-    Enemy enemies[kEnemyStages * kEnemySlotsPerStage] = {};
+    Enemy enemies[kStageCount * kEnemySlotsPerStage] = {};
 };
 
 // Handles of the start-up assets; -1 when not loaded. Images and music are named by their file
@@ -69,7 +72,7 @@ extern int32_t currentMusic;  // the one looping track now playing
 // Menu cursors.
 // Quirk: never reset between games, so a menu reopens where it was left; kept for exactness.
 extern int32_t modeCursor, stageCursor, stageNumber, trackCursor;
-extern int32_t enemyCount[kEnemyStages];        // set at start-up: {9, 5, 26, 0}
+extern int32_t enemyCount[kStageCount];         // set at start-up: each roster's length
 extern int32_t fireballPeriod[kFireballSlots];  // slots 0 and 1 set at start-up; slot 2 is 80
 
 inline bool keyPressed(int key) { return keyHeld[key] == 1; }

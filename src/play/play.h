@@ -9,7 +9,8 @@
 // One Play frame; true when the end check found the game over and the frame loop must end.
 bool playFrame();
 
-// Tile code of a cell of map 0..7; TileEmpty outside rows 0..14 and columns 0..119.
+// Tile code of a cell of map 0 .. kMapCount - 1; TileEmpty outside rows 0..14 and columns
+// 0..119 and for any other map index.
 // Inline: enemies and the player look up about a hundred cells a frame. The unsigned casts
 // make each range test one comparison (a negative index wraps to a huge one).
 inline int32_t tileAt(int mapIndex, int row, int col) {

@@ -6,20 +6,17 @@
 #include "play/game_state.h"
 #include "play/music.h"
 #include "play/play.h"
+#include "stages.h"
 
 namespace {
 
-constexpr int kStageCount = 4;
-constexpr const char* kStageTracks[kStageCount] = {"./BGM/music01.mp3", "./BGM/music02.mp3",
-                                                   "./BGM/music03.mp3", "./BGM/music04.mp3"};
 constexpr const char* kBossTrack = "./BGM/music05.mp3";
 constexpr int kArenaWidth = 640;  // pixels; the arena is one screen, so the camera stays at 0
-constexpr int kArenaOffset = 4;   // a stage's arena map is at its index + 4
 
 void stageStep() {
     // The track is loaded anew on every entry to a stage; the title track it replaces is kept.
     if (game.stageFrames == 0 && game.stageIndex >= 0 && game.stageIndex < kStageCount)
-        replaceMusic(kStageTracks[game.stageIndex]);
+        replaceMusic(kStages[game.stageIndex].music);
     game.stageFrames += 1;
     drawStageMap(game.stageIndex, game.cameraX);
     updateEnemies();
@@ -35,7 +32,7 @@ bool bossStep() {
         if (game.bossAlive && updateBoss()) return false;
     }
     // The fade's last frame has already switched stageIndex to the arena and cleared doorFade.
-    drawArena(game.doorFade ? game.stageIndex + kArenaOffset : game.stageIndex);
+    drawArena(game.doorFade ? arenaMapOf(game.stageIndex) : game.stageIndex);
     // Quirk: the boss's second draw in a fight frame (updateBoss drew it under the arena);
     // kept for exactness, and this draw is the boss seen.
     drawImage(game.bossX - game.cameraX, game.bossY, assets.boss, 1);

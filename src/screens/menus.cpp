@@ -3,6 +3,7 @@
 #include "media/media.h"
 #include "play/game_state.h"
 #include "screens/screens.h"
+#include "stages.h"
 
 namespace {
 
@@ -14,10 +15,9 @@ struct PlacedText {
 };
 // Each screen's texts in Japanese and in English, in the same places.
 struct MenuTexts {
-    const char* gameTitle;  // 64 pixels high at (220, 40)
-    PlacedText title[4];    // 20 pixels high over the title image
-    PlacedText stageSelect[2];
-    const char* stageEntries[4];  // at (280, 240 + 20 * i)
+    const char* gameTitle;      // 64 pixels high at (220, 40)
+    PlacedText title[4];        // 20 pixels high over the title image
+    PlacedText stageSelect[2];  // the stages' names follow at (280, 240 + 20 * i)
 };
 constexpr MenuTexts kJapanese = {
     "跳鞠譚",
@@ -26,7 +26,6 @@ constexpr MenuTexts kJapanese = {
      {280, 240, "ゲーム"},
      {280, 270, "音楽室"}},
     {{200, 150, "ステージ選択画面です"}, {120, 170, "上下キーを押し、エンターを押して下さい"}},
-    {"ステージ1", "ステージ2", "ステージ3", "ステージ4"},
 };
 constexpr MenuTexts kEnglish = {
     "Hanemari",
@@ -35,7 +34,6 @@ constexpr MenuTexts kEnglish = {
      {280, 240, "Play"},
      {280, 270, "Music Room"}},
     {{200, 150, "Select a stage."}, {120, 170, "Choose with Up/Down, then press Enter."}},
-    {"Stage 1", "Stage 2", "Stage 3", "Stage 4"},
 };
 constexpr const char* kCursorMark = "■";
 
@@ -43,6 +41,11 @@ const MenuTexts& texts(Language language) {
     return language == Language::English ? kEnglish : kJapanese;
 }
 const MenuTexts& texts() { return texts(textLanguage()); }
+
+const char* stageName(int stage, Language language) {
+    const StageInfo& s = kStages[stage];
+    return language == Language::English ? s.nameEnglish : s.nameJapanese;
+}
 
 uint32_t textColour() { return makeColor(0, 0, 0); }
 void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), kNoEdge); }
@@ -59,7 +62,8 @@ void prepareMenuTexts() {
         prepare(64, m.gameTitle, textColour());
         for (const PlacedText& t : m.title) prepare(20, t.text, textColour());
         for (const PlacedText& t : m.stageSelect) prepareTextLater(20, t.text, textColour());
-        for (const char* entry : m.stageEntries) prepareTextLater(20, entry, textColour());
+        for (int i = 0; i < kStageCount; ++i)
+            prepareTextLater(20, stageName(i, language), textColour());
     }
     prepareText(20, kCursorMark, textColour());
 }
@@ -95,17 +99,18 @@ void stepModeSelect() {
 
 void stepStageSelect() {
     drawImage(0, 0, assets.title, 0);
-    const MenuTexts& m = texts();
-    for (const PlacedText& t : m.stageSelect) text(t.x, t.y, t.text);
-    for (int i = 0; i < 4; ++i) text(280, 240 + 20 * i, m.stageEntries[i]);
+    const Language language = textLanguage();
+    for (const PlacedText& t : texts(language).stageSelect) text(t.x, t.y, t.text);
+    for (int i = 0; i < kStageCount; ++i) text(280, 240 + 20 * i, stageName(i, language));
     text(250, 240 + 20 * stageCursor, kCursorMark);
 
+    // Both keys wrap around the list.
     if (keyPressed(KeyDown)) {
-        stageCursor = (stageCursor + 1) % 4;
+        stageCursor = (stageCursor + 1) % kStageCount;
         playSound(assets.selectSound, 1, 1);
     }
     if (keyPressed(KeyUp)) {
-        stageCursor = (stageCursor + 3) % 4;
+        stageCursor = (stageCursor + kStageCount - 1) % kStageCount;
         playSound(assets.selectSound, 1, 1);
     }
     if (keyPressed(KeyEnter)) {

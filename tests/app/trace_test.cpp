@@ -77,7 +77,7 @@ TEST_F(Trace, EnemyBlockFollowsTheStageIndex) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stageIndex);
         game = GameState{};
-        for (int b = 0; b < kEnemyStages; ++b)
+        for (int b = 0; b < kStageCount; ++b)
             for (int i = 0; i < kEnemySlotsPerStage; ++i)
                 game.enemies[b * kEnemySlotsPerStage + i].x = 1000 * b + i;
         game.stageIndex = c.stageIndex;

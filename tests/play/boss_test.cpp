@@ -33,7 +33,7 @@ struct Boss : ::testing::Test {
     // out of reach of the boss and the fireballs unless a case moves it.
     void enterArena(int stage) {
         game.bossMode = true;
-        game.stageIndex = stage + 4;
+        game.stageIndex = arenaMapOf(stage);
         game.worldWidth = 640;
         game.playerX = 96;
         game.playerY = -1000;
@@ -65,7 +65,7 @@ TEST_F(Boss, FadeRuns256FramesThenSwitchesToTheArena) {
             }
         }
         EXPECT_FALSE(game.doorFade);
-        EXPECT_EQ(game.stageIndex, stage + 4);
+        EXPECT_EQ(game.stageIndex, arenaMapOf(stage));
         const auto levels = fake::logOf({"setBrightness"});
         ASSERT_EQ(levels.size(), 256u);
         EXPECT_EQ(levels.front(), "setBrightness 0 0 0");
@@ -86,17 +86,17 @@ TEST_F(Boss, FirstLandsOnFrame43AndFirstJumpsOnFrame50InEveryArena) {
             if (firstLanding < 0 && game.bossVY == 0 && game.bossY == 384) firstLanding = f;
             if (firstJump < 0 && !fake::logOf({"randomUpTo"}).empty()) firstJump = f;
         }
-        EXPECT_EQ(firstLanding, 43) << "arena " << stage + 4;
-        EXPECT_EQ(firstJump, 50) << "arena " << stage + 4;
-        EXPECT_EQ(highest, 110) << "arena " << stage + 4;
+        EXPECT_EQ(firstLanding, 43) << "arena " << arenaMapOf(stage);
+        EXPECT_EQ(firstJump, 50) << "arena " << arenaMapOf(stage);
+        EXPECT_EQ(highest, 110) << "arena " << arenaMapOf(stage);
         EXPECT_EQ(game.bossX, 500);
     }
 }
 
 TEST_F(Boss, OnlyFloorAndBlockTwoRowsBelowItsTopHoldItUp) {
     // Stage 3's arena floor, row 14: floor in columns 2..4, ice in 6..8, a gap at 9..10.
-    ASSERT_EQ(tileAt(6, 14, 3), TileFloor);
-    ASSERT_EQ(tileAt(6, 14, 7), TileIce);
+    ASSERT_EQ(tileAt(arenaMapOf(2), 14, 3), TileFloor);
+    ASSERT_EQ(tileAt(arenaMapOf(2), 14, 7), TileIce);
     const struct {
         int x;
         bool held;

@@ -45,8 +45,8 @@ struct Enemies : ::testing::Test {
 };
 
 TEST_F(Enemies, ResetFillsEachStageBlockFromItsRoster) {
-    const int expected[kEnemyStages] = {9, 5, 26, 0};
-    for (int s = 0; s < kEnemyStages; ++s) {
+    const int expected[kStageCount] = {9, 5, 26, 0};
+    for (int s = 0; s < kStageCount; ++s) {
         ASSERT_EQ(enemyCount[s], expected[s]);
         ASSERT_EQ(stageRoster(s).size(), static_cast<size_t>(expected[s]));
         for (int i = 0; i < kEnemySlotsPerStage; ++i) {
@@ -310,7 +310,7 @@ TEST_F(Enemies, EveryTouchInAFrameRunsTheGameOverAndTheRestStillMove) {
 }
 
 TEST_F(Enemies, OutsideTheFourStagesNothingHappens) {
-    for (int map : {3, 4, 7}) {
+    for (int map : {3, arenaMapOf(0), arenaMapOf(3)}) {
         game.stageIndex = map;
         game.playerX = 3000;
         updateEnemies();

@@ -112,9 +112,9 @@ TEST_F(PlayFrame, FadesLastFrameSwitchesToTheArenaAndThePlayerMovesAtOnce) {
     game.fadeLevel = 255;
     setCounters({{KeyRight, 5}});
     EXPECT_FALSE(playFrame());
-    EXPECT_EQ(game.stageIndex, 5);
+    EXPECT_EQ(game.stageIndex, arenaMapOf(1));
     EXPECT_FALSE(game.doorFade);
-    // The arena drawn is 5 (the fade moved stageIndex there), not 5 + 4.
+    // The arena drawn is stage 2's: the fade already moved stageIndex there, not to be moved again.
     const auto d = draws();
     EXPECT_NE(std::find(d.begin(), d.end(), Draw{608, 0, "floor1", 1}), d.end());
     EXPECT_EQ(d.back(), (Draw{98, 416, "charactor", 1}));
@@ -136,7 +136,7 @@ TEST_F(PlayFrame, BossEndingTheFrameSkipsArenaFireballsAndPlayer) {
     };
     for (const Case& c : cases) {
         game = GameState{};
-        place(4, 480, c.y, 0, c.vy, c.airborne);
+        place(arenaMapOf(0), 480, c.y, 0, c.vy, c.airborne);
         game.bossMode = true;
         game.bossFrames = 1;
         game.bossHP = c.hp;
@@ -153,7 +153,7 @@ TEST_F(PlayFrame, BossEndingTheFrameSkipsArenaFireballsAndPlayer) {
 }
 
 TEST_F(PlayFrame, FirstArenaFrameStartsTheBossMusicAndNarrowsTheWorld) {
-    place(4, 96, 416);
+    place(arenaMapOf(0), 96, 416);
     game.bossMode = true;
     game.cameraX = 0;
     currentMusic = loadSound("./BGM/music01.mp3", 3, -1);
@@ -172,7 +172,7 @@ TEST_F(PlayFrame, FirstArenaFrameStartsTheBossMusicAndNarrowsTheWorld) {
 }
 
 TEST_F(PlayFrame, FallingOutOfAnArenaIsGameOver) {
-    place(4, 256, 470, 0, 12, true);  // over the arena floor's gap, columns 7..12
+    place(arenaMapOf(0), 256, 470, 0, 12, true);  // over the arena floor's gap, columns 7..12
     game.bossMode = true;
     game.bossFrames = 1;
     game.worldWidth = 640;

@@ -233,7 +233,7 @@ TEST_F(PlayerMove, PlayerStaysInsideTheWorld) {
         {"stage, right end", 0, 3840, 3806, 416, KeyRight, 3808},
         // Stage 2 starts over a pit: at x 2 the probe column is (2 - 4) / 32 = 0.
         {"stage, left end", 1, 3840, 2, 300, KeyLeft, 0},
-        {"arena, right end", 4, 640, 606, -40, KeyRight, 608},
+        {"arena, right end", arenaMapOf(0), 640, 606, -40, KeyRight, 608},
     };
     for (const Case& c : cases) {
         place(c.map, c.x0, c.y0, 0, 0, true);

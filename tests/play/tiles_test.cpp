@@ -1,5 +1,6 @@
 // Tile lookup at and beyond the grid's edges, the door of every stage, and the two map draws:
 // which columns appear at which screen x, in what order, and which image each code shows.
+#include <iterator>
 #include <set>
 
 #include "maps.h"
@@ -21,10 +22,11 @@ TEST(TileLookup, OutsideTheGridIsEmpty) {
         {0, 15, 0, TileEmpty},    // below the bottom row
         {0, 14, 120, TileEmpty},  // one past the last column
         {0, 14, -1, TileEmpty},
-        {4, 0, 39, TileFloor},  // the arena's far wall, outside its world but in the map
-        {4, 0, 40, TileEmpty},
+        {arenaMapOf(0), 0, 39,
+         TileFloor},  // the arena's far wall, outside its world but in the map
+        {arenaMapOf(0), 0, 40, TileEmpty},
         {-1, 14, 0, TileEmpty},  // no such map
-        {8, 14, 0, TileEmpty},
+        {kMapCount, 14, 0, TileEmpty},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tileAt(c.map, c.row, c.col), c.code) << c.map << " " << c.row << " " << c.col;
@@ -34,15 +36,20 @@ TEST(TileLookup, EachStageHasOneDoorWhereItsMapSaysAndArenasHaveNone) {
     struct Door {
         int row, col;
     };
-    const Door doors[4] = {{13, 117}, {10, 117}, {13, 116}, {13, 116}};
+    // Where the doors of the first four stages stand; a stage map out of its place in the list
+    // moves them. Any further stage needs exactly one door too.
+    const Door doors[] = {{13, 117}, {10, 117}, {13, 116}, {13, 116}};
     for (int map = 0; map < kMapCount; ++map) {
         std::vector<std::pair<int, int>> found;
         for (int row = 0; row < kMapRows; ++row)
             for (int col = 0; col < kMapColumns; ++col)
                 if (tileAt(map, row, col) == TileDoor) found.emplace_back(row, col);
-        if (map < 4) {
+        if (map < kStageCount) {
             ASSERT_EQ(found.size(), 1u) << "map " << map;
-            EXPECT_EQ(found[0], std::make_pair(doors[map].row, doors[map].col)) << "map " << map;
+            if (map < static_cast<int>(std::size(doors))) {
+                EXPECT_EQ(found[0], std::make_pair(doors[map].row, doors[map].col))
+                    << "map " << map;
+            }
         } else {
             EXPECT_TRUE(found.empty()) << "map " << map;
         }
@@ -113,7 +120,7 @@ TEST_F(StageMapDraw, EachCodeDrawsItsImage) {
 
 TEST_F(StageMapDraw, ArenaDrawsColumnsZeroToTwentyWithoutScrolling) {
     game.cameraX = 500;  // ignored: the arena never scrolls
-    drawArena(4);
+    drawArena(arenaMapOf(0));
     const auto d = draws();
     ASSERT_EQ(d.size(), 21u * 15u);
     EXPECT_EQ(d.front(), (Draw{0, 0, "floor1", 1}));
@@ -121,7 +128,7 @@ TEST_F(StageMapDraw, ArenaDrawsColumnsZeroToTwentyWithoutScrolling) {
     EXPECT_EQ(d[20 * 15], (Draw{640, 0, "back", 1}));    // column 20, just off the screen
     EXPECT_EQ(d.back(), (Draw{640, 448, "back", 1}));
     fake::clearLog();
-    drawArena(6);
+    drawArena(arenaMapOf(2));
     EXPECT_EQ(draws().front(), (Draw{0, 0, "icefloor", 1}));
 }
 

@@ -55,7 +55,8 @@ void checkInvariants() {
         fail("playerX " + std::to_string(g.playerX));
     if (g.cameraX < 0 || g.cameraX > g.worldWidth - 640)
         fail("cameraX " + std::to_string(g.cameraX));
-    if (g.stageIndex < 0 || g.stageIndex > 7) fail("stageIndex " + std::to_string(g.stageIndex));
+    if (g.stageIndex < 0 || g.stageIndex >= kMapCount)
+        fail("stageIndex " + std::to_string(g.stageIndex));
     for (const Enemy& e : g.enemies)
         if (e.vx < -2 || e.vx > 2) fail("enemy vx " + std::to_string(e.vx));
 }
