@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(cmake g++ pkg-config make
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpng-dev libjpeg-dev libfontconfig-dev
+  libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg-dev libfontconfig-dev
   libmp3lame-dev libmpg123-dev libinih-dev libx11-dev zlib1g-dev xdg-user-dirs
   fonts-ipafont-gothic scdoc)
 if [ "${1:-}" = --test ]; then

@@ -1,9 +1,7 @@
 // The generated music and sound effects: the score notation and the loop renderer on small
-// fixtures, then every file in BGM/ and SE/ decoded as the game decodes it (SDL2_mixer over
-// libmpg123) for its length, loudness, headroom and seamless loop, and generation repeated
+// fixtures, then every file in BGM/ and SE/ decoded as the game decodes it (its own MP3 streams
+// on libmpg123) for its length, loudness, headroom and seamless loop, and generation repeated
 // to prove it gives the same bytes.
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "media/mp3_stream.h"
 #include "mix.h"
 #include "score.h"
 
@@ -218,35 +217,21 @@ int64_t intendedFrames(const SoundFile& f) {
 
 class GeneratedSound : public ::testing::TestWithParam<SoundFile> {
   protected:
-    static void SetUpTestSuite() {
-        // No sound card is needed: the dummy driver still gives SDL2_mixer its format.
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        Mix_Init(MIX_INIT_MP3);
-        ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
-        int rate = 0, channels = 0;
-        Uint16 format = 0;
-        Mix_QuerySpec(&rate, &format, &channels);
-        ASSERT_EQ(rate, 44100);
-        ASSERT_EQ(channels, 2);
-        ASSERT_EQ(format, AUDIO_S16SYS);
-    }
-    static void TearDownTestSuite() {
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_Quit();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(mp3DecoderAvailable()); }
 };
 
 TEST_P(GeneratedSound, DecodesToItsLengthAudibleUnclippedAndSeamless) {
     const SoundFile& f = GetParam();
     const fs::path path = fs::path(HANEMARI_BUILD_DIR) / f.path;
     ASSERT_TRUE(fs::exists(path)) << path;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    ASSERT_NE(chunk, nullptr) << Mix_GetError();
-    std::vector<int16_t> pcm(chunk->alen / 2);
-    std::copy_n(reinterpret_cast<const int16_t*>(chunk->abuf), pcm.size(), pcm.begin());
-    Mix_FreeChunk(chunk);
+    // Read to its end as a voice plays it: 44.1 kHz stereo, block by block.
+    mpg123_handle* decoder = openDecoder(path.c_str(), true);
+    ASSERT_NE(decoder, nullptr) << path;
+    std::vector<int16_t> pcm;
+    int16_t block[1024 * 2];
+    for (size_t got; (got = readMp3(decoder, block, 1024)) > 0;)
+        pcm.insert(pcm.end(), block, block + got * 2);
+    closeMp3(decoder);
     const int64_t frames = static_cast<int64_t>(pcm.size() / 2);
 
     const int64_t intended = intendedFrames(f);

@@ -1,7 +1,6 @@
-// The desktop's audio device: SDL_mixer's output hook feeds the kit's mixer, the device is
-// opened on an SDL thread beside start-up, and WAV files are converted by SDL.
+// The desktop's audio device: SDL's own device calls the kit's mixer for every output block, the
+// device is opened on an SDL thread beside start-up, and WAV files are converted by SDL.
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -16,8 +15,10 @@ namespace {
 
 platform::AudioCallback mixerCallback = nullptr;
 int frameBytes = 4;
+SDL_AudioDeviceID device = 0;
 
-void hook(void*, Uint8* stream, int len) {
+// SDL's audio thread, once a block: `len` bytes, always the whole block asked for at opening.
+void feedDevice(void*, Uint8* stream, int len) {
     mixerCallback(reinterpret_cast<int16_t*>(stream), len / frameBytes);
 }
 
@@ -84,24 +85,31 @@ bool platform::openAudio(int rate, int channels, int blockFrames, AudioCallback 
         restoreLogs();
         return false;
     }
-    // No format change allowed: SDL converts to whatever the device really takes.
-    if (Mix_OpenAudioDevice(rate, AUDIO_S16SYS, channels, blockFrames, nullptr, 0) != 0) {
-        reason = Mix_GetError();
+    mixerCallback = callback;
+    frameBytes = 2 * channels;
+    SDL_AudioSpec wanted{};
+    wanted.freq = rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = Uint8(channels);
+    wanted.samples = Uint16(blockFrames);
+    wanted.callback = feedDevice;
+    // No change allowed: the callback gets exactly this format and block, and SDL converts to
+    // whatever the device really takes. The device starts paused.
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device == 0) {
+        reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         restoreLogs();
         return false;
     }
-    // Every voice is mixed by the hook, so SDL_mixer's own channels stay unused.
-    Mix_AllocateChannels(0);
-    mixerCallback = callback;
-    frameBytes = 2 * channels;
-    Mix_HookMusic(hook, nullptr);
+    SDL_PauseAudioDevice(device, 0);
     return true;
 }
 
 void platform::closeAudio() {
-    Mix_HookMusic(nullptr, nullptr);  // takes the device's lock: no block is being mixed after
-    Mix_CloseAudio();
+    // Waits for the device's thread to end: no block is being mixed after it returns.
+    SDL_CloseAudioDevice(device);
+    device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     restoreLogs();
 }
