@@ -225,8 +225,9 @@ TEST_P(GeneratedSound, DecodesToItsLengthAudibleUnclippedAndSeamless) {
     const fs::path path = fs::path(HANEMARI_BUILD_DIR) / f.path;
     ASSERT_TRUE(fs::exists(path)) << path;
     // Read to its end as a voice plays it: 44.1 kHz stereo, block by block.
-    mpg123_handle* decoder = openDecoder(path.c_str(), true);
-    ASSERT_NE(decoder, nullptr) << path;
+    std::string why;
+    mpg123_handle* decoder = openDecoder(path.c_str(), true, why);
+    ASSERT_NE(decoder, nullptr) << path << ": " << why;
     std::vector<int16_t> pcm;
     int16_t block[1024 * 2];
     for (size_t got; (got = readMp3(decoder, block, 1024)) > 0;)
