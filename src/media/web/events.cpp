@@ -1,6 +1,7 @@
 // The browser's events: keys by physical position (KeyboardEvent.code) as the kit's scan codes,
-// focus and page visibility, mouse buttons over the picture, and gamepads through the Gamepad
-// API with the desktop's mapping. Callbacks only queue; pollEvents hands them to the kit.
+// the page's touch controls as the keys the player bound, focus and page visibility, mouse
+// buttons over the picture, and gamepads through the Gamepad API with the desktop's mapping.
+// Callbacks only queue; pollEvents hands them to the kit.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -156,10 +157,67 @@ void forEachPad(Visit visit) {
     }
 }
 
+// ---- The page's touch controls -----------------------------------------------------------
+// A touch control acts as the key the player bound to its game key, so a run played by touch
+// is read, recorded and replayed like one played on the keyboard.
+
+// The controls as page.js numbers them: the game keys in GameKey order, then the menu button.
+constexpr int kMenuControl = kGameKeyCount;
+constexpr int kTouchControls = kGameKeyCount + 1;
+// The menu button is the Pause key: it opens the pause menu and closes it, and the browser
+// cannot bind it to a game key.
+constexpr int kPauseUsage = 72;
+// The usage each control pressed (0: up), so a binding changed while it is held still
+// releases the key it pressed.
+int touchUsage[kTouchControls];
+
+// The language and bindings the page was last told of; the page names the keys in its legend
+// and its controls in that language.
+int toldEnglish = -1;
+int toldBindings[kGameKeyCount];
+
+// clang-format off
+EM_JS(void, tellPageKeys, (int english, const char* codes), {
+    if (Module.hmKeysChanged) Module.hmKeysChanged(!!english, UTF8ToString(codes).split(' '));
+});
+// clang-format on
+
+void tellPageOfKeys() {
+    const int english = textLanguage() == Language::English ? 1 : 0;
+    bool same = english == toldEnglish;
+    for (int g = 0; g < kGameKeyCount; ++g) same &= toldBindings[g] == kit::binding(g);
+    if (same) return;
+    toldEnglish = english;
+    // The codes in GameKey order, one space between.
+    char codes[kGameKeyCount * 16] = "";
+    for (int g = 0; g < kGameKeyCount; ++g) {
+        toldBindings[g] = kit::binding(g);
+        char code[16];
+        keyCodeOf(toldBindings[g], code);
+        if (g > 0) std::strcat(codes, " ");
+        std::strcat(codes, code);
+    }
+    tellPageKeys(english, codes);
+}
+
 }  // namespace
+
+// The page: a touch control went down (down = 1) or up.
+extern "C" EMSCRIPTEN_KEEPALIVE void hmTouchControl(int control, int down) {
+    if (control < 0 || control >= kTouchControls) return;
+    int& usage = touchUsage[control];
+    if (down && usage == 0) {
+        usage = control == kMenuControl ? kPauseUsage : kit::binding(control);
+        push({Event::Key, true, kit::kOtherKey, usage});
+    } else if (!down && usage != 0) {
+        push({Event::Key, false, kit::kOtherKey, usage});
+        usage = 0;
+    }
+}
 
 void platform::pollEvents() {
     setCallbacks();
+    tellPageOfKeys();
     for (int i = 0; i < queued; ++i) {
         const Event& e = queue[i];
         if (e.kind == Event::Key) {
