@@ -37,6 +37,7 @@ struct Event {
     bool on;
     int key;
     int usage = 0;
+    bool touch = false;  // from the page's touch controls
 };
 Event queue[256];
 int queued = 0;
@@ -200,6 +201,19 @@ void tellPageOfKeys() {
     tellPageKeys(english, codes);
 }
 
+// Whether queue[i] must wait for the next poll: a touch control changes at most once a poll,
+// so a tap shorter than a step is still seen down, and a quick second tap is seen as a new
+// press; its later events wait behind it, in order.
+bool touchWaits(int i, const Event* waiting, int waitingCount) {
+    const Event& e = queue[i];
+    if (!e.touch) return false;
+    for (int w = 0; w < waitingCount; ++w)
+        if (waiting[w].usage == e.usage) return true;
+    for (int j = 0; j < i; ++j)
+        if (queue[j].touch && queue[j].usage == e.usage) return true;
+    return false;
+}
+
 }  // namespace
 
 // The page: a touch control went down (down = 1) or up.
@@ -208,9 +222,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hmTouchControl(int control, int down) {
     int& usage = touchUsage[control];
     if (down && usage == 0) {
         usage = control == kMenuControl ? kPauseUsage : kit::binding(control);
-        push({Event::Key, true, kit::kOtherKey, usage});
+        push({Event::Key, true, kit::kOtherKey, usage, true});
     } else if (!down && usage != 0) {
-        push({Event::Key, false, kit::kOtherKey, usage});
+        push({Event::Key, false, kit::kOtherKey, usage, true});
         usage = 0;
     }
 }
@@ -218,8 +232,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hmTouchControl(int control, int down) {
 void platform::pollEvents() {
     setCallbacks();
     tellPageOfKeys();
+    Event waiting[16];
+    int waitingCount = 0;
     for (int i = 0; i < queued; ++i) {
         const Event& e = queue[i];
+        if (waitingCount < int(sizeof waiting / sizeof waiting[0]) &&
+            touchWaits(i, waiting, waitingCount)) {
+            waiting[waitingCount++] = e;
+            continue;
+        }
         if (e.kind == Event::Key) {
             kit::keyChanged(e.key, e.on, e.usage);
         } else {
@@ -228,6 +249,7 @@ void platform::pollEvents() {
         }
     }
     queued = 0;
+    for (int w = 0; w < waitingCount; ++w) push(waiting[w]);
     // The buttons that went down since the last poll go to the kit as the desktop's controller
     // events do, also while the game is held under the pause menu (no snapshot reads pads then).
     padsSampled =
