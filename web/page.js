@@ -418,7 +418,8 @@
     if (!document.body.classList.contains('touch')) return;
     let pad, button;
     if (landscape) {
-      const side = Math.min(width * 0.3, Math.max(112, (width - height * 4 / 3) / 2));
+      const thumb = Math.min(160, Math.max(112, width * 0.15));
+      const side = Math.min(width * 0.3, Math.max(thumb, (width - height * 4 / 3) / 2));
       stage.style.setProperty('--side', side + 'px');
       pad = Math.min(side - 12, height * 0.5, 200);
       button = Math.min((side - 12) / 2.4, (height - 16) / 3.3, 84);

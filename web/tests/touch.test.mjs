@@ -204,8 +204,8 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
   assert.equal(held, '1,6', 'dash and right are held');
   let moving = await untilPictureChanges(page, await page.evaluate(() => window.picture()));
   await fingers.put(3, jx, jy);
-  moving = await untilPictureChanges(page, moving);
-  await untilPictureChanges(page, moving);
+  // A dozen pictures of the jump (each one at least a step) before the fingers go up.
+  for (let i = 0; i < 12; ++i) moving = await untilPictureChanges(page, moving);
   await save(page, 'touch-play-jump');
   await fingers.lift(3);
   await fingers.lift(2);
