@@ -189,6 +189,9 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
   const title = await page.evaluate(() => window.picture());
   const select = await tap(page, fingers, control.confirm);
   assert.notEqual(select, title);
+  // The first touch starts the sound, as a first key does.
+  await page.waitForFunction(() => Module.hmAudio && Module.hmAudio.context.state === 'running' &&
+    Module.hmAudioFrames > 0, { timeout });
   await tap(page, fingers, control.confirm);  // stage 1
   await save(page, 'touch-play-stage1');
   // Three fingers: dash held, the thumb slid from the pad's middle to its right, then a jump.
@@ -202,7 +205,9 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
   const held = await page.evaluate(() => [...document.querySelectorAll('.touch-controls button.on')]
     .map((b) => b.dataset.control).sort().join());
   assert.equal(held, '1,6', 'dash and right are held');
-  let moving = await untilPictureChanges(page, await page.evaluate(() => window.picture()));
+  // Stage 1 starts with the player dropping in: some forty pictures of dashing to land first.
+  let moving = await page.evaluate(() => window.picture());
+  for (let i = 0; i < 40; ++i) moving = await untilPictureChanges(page, moving);
   await fingers.put(3, jx, jy);
   // A dozen pictures of the jump (each one at least a step) before the fingers go up.
   for (let i = 0; i < 12; ++i) moving = await untilPictureChanges(page, moving);
@@ -250,8 +255,9 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
   const trace = (await replay.evaluate(() => window.hanemari.trace)).trim().split('\n').map((l) => JSON.parse(l));
   await replay.close();
   // keyHeld: Enter, Z, C, Up, Left, Right, Down.
-  const jump = trace.findIndex((f) => f.screen !== 0 && f.keyHeld[1] > 1 && f.keyHeld[2] === 1 && f.keyHeld[5] > 1);
-  assert.ok(jump > 0, 'a frame of stage 1 where the jump starts with dash and right held');
+  const jump = trace.findIndex((f, i) => i > 0 && !trace[i - 1].airborne && f.keyHeld[1] > 1 &&
+    f.keyHeld[2] === 1 && f.keyHeld[5] > 1);
+  assert.ok(jump > 0, 'a frame where the player on the ground jumps with dash and right held');
   const later = trace[jump + 8];
   assert.ok(later.playerX > trace[jump - 1].playerX && later.playerY < trace[jump - 1].playerY,
     `the player moves right and up: ${trace[jump - 1].playerX},${trace[jump - 1].playerY} to ${later.playerX},${later.playerY}`);
