@@ -134,6 +134,29 @@ async function tap(page, fingers, selector, fx, fy) {
 }
 const tapPad = (page, fingers, direction) => tap(page, fingers, control.pad, ...padAt[direction]);
 
+// A demo recorded by the page (?record=1) replayed in the page: its trace, one object a frame.
+async function replayTrace(record, name) {
+  fs.writeFileSync(path.join(demoDir, name + '.demo'), record);
+  const replay = await browser.newPage();
+  await replay.goto(site.url + `index.html?replay=${name}&trace=1&headless=1`);
+  await replay.waitForFunction('window.hanemari.done', { timeout: 120000 });
+  const trace = await replay.evaluate(() => window.hanemari.trace);
+  await replay.close();
+  return trace.trim().split('\n').map((l) => JSON.parse(l));
+}
+
+// Quit game from the pause menu by touch: the pause button, Up from Resume round to Quit game,
+// confirm. The run's results, its recorded demo among them.
+async function quitByTouch(page, fingers) {
+  await tap(page, fingers, control.menu);
+  await tapPad(page, fingers, 'up');
+  const [x, y] = await spot(page, control.confirm);
+  await fingers.put(9, x, y);
+  await page.waitForFunction('window.hanemari.done', { timeout });
+  await fingers.lift(9);
+  return page.evaluate(() => window.hanemari);
+}
+
 // The rectangles of the picture and of every touch control, in CSS pixels of the viewport.
 function rects(page) {
   return page.evaluate(() => {
@@ -248,12 +271,7 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
   const lines = run.record.split('\n');
   assert.ok(lines.some((l) => ['z', 'c', 'right'].every((k) => (l.split(' ')[1] || '').split('+').includes(k))),
     `a snapshot with Z, C and Right down in ${JSON.stringify(lines.slice(0, 30))}`);
-  fs.writeFileSync(path.join(demoDir, 'touch.demo'), run.record);
-  const replay = await browser.newPage();
-  await replay.goto(site.url + 'index.html?replay=touch&trace=1&headless=1');
-  await replay.waitForFunction('window.hanemari.done', { timeout: 120000 });
-  const trace = (await replay.evaluate(() => window.hanemari.trace)).trim().split('\n').map((l) => JSON.parse(l));
-  await replay.close();
+  const trace = await replayTrace(run.record, 'touch');
   // keyHeld: Enter, Z, C, Up, Left, Right, Down.
   const jump = trace.findIndex((f, i) => i > 0 && !trace[i - 1].airborne && f.keyHeld[1] > 1 &&
     f.keyHeld[2] === 1 && f.keyHeld[5] > 1);
@@ -263,24 +281,38 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
     `the player moves right and up: ${trace[jump - 1].playerX},${trace[jump - 1].playerY} to ${later.playerX},${later.playerY}`);
 });
 
-test('the music room and the stage select by touch', { timeout: 240000 }, async () => {
-  const { page, errors, fingers } = await open('iPad Mini');
-  await tapPad(page, fingers, 'down');
-  const room = await tap(page, fingers, control.confirm);
+test('the music room and the stage select by touch, a quick tap included', { timeout: 240000 }, async () => {
+  const { page, errors, fingers } = await open('iPad Mini', '?record=1&seed=3');
+  // A quick tap, down and up at once: the game still sees it down for one step.
+  const [dx, dy] = await spot(page, control.pad, ...padAt.down);
+  await fingers.put(9, dx, dy);
+  await fingers.lift(9);
+  await tap(page, fingers, control.confirm);  // the music room
   await save(page, 'touch-music-room');
-  const cursor = await tapPad(page, fingers, 'down');
-  assert.notEqual(cursor, room, 'Down moves the music room\'s cursor');
-  const title = await tap(page, fingers, control.jump);  // C: back to the title
-  assert.notEqual(title, cursor, 'Jump leaves the music room');
-  await page.reload();  // the title with its cursor on Play
-  await page.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', { timeout });
-  const select = await tap(page, fingers, control.confirm);
-  const second = await tapPad(page, fingers, 'down');
-  assert.notEqual(second, select, 'Down moves the stage select\'s cursor');
-  await tap(page, fingers, control.confirm);
-  await save(page, 'touch-stage-select-stage2');
+  await tapPad(page, fingers, 'down');
+  await tap(page, fingers, control.jump);  // C: back to the title
+  await tapPad(page, fingers, 'up');
+  await tap(page, fingers, control.confirm);  // the stage select
+  await tapPad(page, fingers, 'down');
+  await tap(page, fingers, control.confirm);  // stage 2
+  await save(page, 'touch-stage2');
+  const run = await quitByTouch(page, fingers);
+  assert.equal(run.exitCode, 0);
   assert.deepEqual(errors, []);
   await page.close();
+  // The replay's screens (0 title, 1 stage select, 2 play, 4 music room) in this order.
+  const trace = await replayTrace(run.record, 'touch-menus');
+  const steps = [['the quick tap: Music Room', (f) => f.screen === 0 && f.modeCursor === 1],
+    ['the music room', (f) => f.screen === 4], ['its second track', (f) => f.screen === 4 && f.trackCursor === 1],
+    ['back to the title', (f) => f.screen === 0], ['Play', (f) => f.screen === 0 && f.modeCursor === 0],
+    ['the stage select', (f) => f.screen === 1], ['stage 2 under the cursor', (f) => f.screen === 1 && f.stageCursor === 1],
+    ['stage 2', (f) => f.screen === 2 && f.stageIndex === 1]];
+  let at = 0;
+  for (const [what, seen] of steps) {
+    const i = trace.slice(at).findIndex(seen);
+    assert.ok(i >= 0, `${what}, after frame ${at}`);
+    at += i;
+  }
 });
 
 test('a swipe, a double tap and a pinch neither scroll nor zoom the page nor select text', { timeout: 240000 }, async () => {
