@@ -123,14 +123,24 @@ async function untilPictureChanges(page, from) {
   return page.evaluate(() => window.picture());
 }
 
-// One tap: the finger stays down until the picture answers, as a player's does.
+// `count` of the page's animation frames, about as many steps of the game.
+const frames = (page, count) => page.evaluate((n) => new Promise((resolve) => {
+  const next = () => (--n <= 0 ? resolve() : requestAnimationFrame(next));
+  requestAnimationFrame(next);
+}), count);
+
+// One tap as a player's: the finger stays down until the picture answers and a few frames
+// more, and the next touch comes a few frames after it is lifted (a screen that has just
+// changed reads its keys from its next step on). The picture then.
 async function tap(page, fingers, selector, fx, fy) {
   const from = await page.evaluate(() => window.picture());
   const [x, y] = await spot(page, selector, fx, fy);
   await fingers.put(9, x, y);
-  const to = await untilPictureChanges(page, from);
+  await untilPictureChanges(page, from);
+  await frames(page, 4);
   await fingers.lift(9);
-  return to;
+  await frames(page, 4);
+  return page.evaluate(() => window.picture());
 }
 const tapPad = (page, fingers, direction) => tap(page, fingers, control.pad, ...padAt[direction]);
 
@@ -287,6 +297,7 @@ test('the music room and the stage select by touch, a quick tap included', { tim
   const [dx, dy] = await spot(page, control.pad, ...padAt.down);
   await fingers.put(9, dx, dy);
   await fingers.lift(9);
+  await frames(page, 4);
   await tap(page, fingers, control.confirm);  // the music room
   await save(page, 'touch-music-room');
   await tapPad(page, fingers, 'down');
