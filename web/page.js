@@ -1,14 +1,16 @@
 // The page's side of the browser build: loads the game's data into its file system with a
 // loading bar, starts main with arguments from the URL (?replay=NAME&trace=1&headless=1&
-// shots=N,N&seed=N&frames=N, or ?timedemo=NAME, for tests and benchmarks), keeps the player's
-// settings in localStorage, sizes the picture, handles fullscreen, and starts the sound at the
-// player's first key or click, as browsers require.
+// shots=N,N&seed=N&frames=N&record=1, or ?timedemo=NAME, for tests and benchmarks), keeps the
+// player's settings in localStorage, sizes the picture, handles fullscreen, starts the sound at
+// the player's first key, click or touch, as browsers require, and lays out the touch controls
+// and the legend in the game's language.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('canvas');
   const stage = document.getElementById('stage');
   const legend = document.getElementById('legend');
+  const area = document.getElementById('area');
   const bar = document.querySelector('#loading div');
   const result = { done: false, exitCode: null, trace: null, shots: {}, firstFrameMs: null };
   window.hanemari = result;
@@ -46,23 +48,23 @@
     return { width: width / ratio, height: height / ratio };
   }
 
-  // The legend never takes room from the picture: it shows beneath it where there is room, and
-  // hides where there is not. A message about the game's end always shows.
+  // The area's size follows the touch controls (placeControls, below); the legend goes where
+  // the picture leaves room (placeLegend), except a message about the game's end, which always
+  // shows: the picture then leaves room for it.
   let message = false;
   function layout() {
-    const full = document.fullscreenElement === stage;
-    legend.hidden = false;
-    const room = full ? 0 : legend.offsetHeight + 8;
-    const size = sizeCanvas(innerWidth, innerHeight - (message ? room : 0));
-    legend.hidden = !message && innerHeight - size.height < room;
+    placeControls();
+    const room = message ? legend.offsetHeight + 8 : 0;
+    sizeCanvas(area.clientWidth, area.clientHeight - room);
+    placeLegend();
   }
   addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', () => { layout(); canvas.focus(); });
-  layout();
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else stage.requestFullscreen().catch(() => {});
+    else if (!document.fullscreenEnabled || !stage.requestFullscreen) fullscreenRefused();
+    else stage.requestFullscreen().catch(fullscreenRefused);
   }
   document.getElementById('fullscreen').addEventListener('click', () => {
     toggleFullscreen();
@@ -92,6 +94,9 @@
   }
   addEventListener('keydown', gesture, true);
   addEventListener('mousedown', gesture, true);
+  // A touch: Chromium lets sound start at the end of a touch, Safari at its start.
+  addEventListener('touchstart', gesture, true);
+  addEventListener('touchend', gesture, true);
 
   const headless = params.get('headless') === '1';
   const args = ['--datadir', '/data'];
@@ -101,6 +106,7 @@
   if (params.get('replay')) args.push('--replay', '/run/replay.demo');
   if (params.get('timedemo')) args.push('--timedemo', '/run/replay.demo');
   if (params.get('trace') === '1') args.push('--trace', '/run/trace.jsonl');
+  if (params.get('record') === '1') args.push('--record', '/run/record.demo');
   const shots = (params.get('shots') || '').split(',').filter((s) => /^\d+$/.test(s));
   for (const n of shots) args.push('--screenshot', n + ':/run/shot-' + n + '.png');
   if (params.get('frames')) args.push('--frames', params.get('frames'));
@@ -112,7 +118,7 @@
   // (disabled, private mode, full) leaves the defaults, with one console line saying why.
   const settingsPath = '/home/web_user/.config/hanemari/settings.ini';
   const settingsKey = 'hanemari/settings.ini';
-  const testRun = ['replay', 'timedemo', 'trace', 'headless', 'shots', 'seed', 'frames']
+  const testRun = ['replay', 'timedemo', 'trace', 'headless', 'shots', 'seed', 'frames', 'record']
     .some((p) => params.has(p));
   let storage = null;
   function storageFailed(e) {
@@ -150,6 +156,7 @@
     hmHoldAudio: (hold) => { held = hold; resumeAudio(); },
     hmAudioOpened: () => resumeAudio(),
     hmSettingsSaved: keepSettings,
+    hmKeysChanged: (english, codes) => keysChanged(english, codes),
     hmFramePresented: () => {
       if (++uploads === 2) result.firstFrameMs = performance.now();  // since navigation
     },
@@ -162,6 +169,8 @@
   let lastError = '';
   function sayOnPage(text, error) {
     legend.textContent = text;
+    legend.className = 'said';
+    legend.removeAttribute('style');
     if (error) legend.style.color = '#e88';
     message = true;
     layout();
@@ -176,6 +185,7 @@
       sayOnPage('The game has ended. Reload the page to play again.', false);
     }
     try { result.trace = FS.readFile('/run/trace.jsonl', { encoding: 'utf8' }); } catch (e) {}
+    try { result.record = FS.readFile('/run/record.demo', { encoding: 'utf8' }); } catch (e) {}
     for (const n of shots) {
       try {
         const bytes = FS.readFile('/run/shot-' + n + '.png');
@@ -257,6 +267,221 @@
     canvas.focus();
     Module.callMain(args);
   }
+
+  // ---- The page's language and legend, touch controls, and what the page refuses ------------
+  // The game tells the page its language and the codes of the keys bound to its seven keys
+  // (confirm, dash, jump, up, down, left, right); the page's lang, the legend and the controls'
+  // names follow them.
+  const words = {
+    ja: { move: '移動', dash: 'ダッシュ', jump: 'ジャンプ', door: '扉に入る', confirm: '決定',
+      menu: 'メニュー', fullscreen: '全画面 (F11)', gap: '\u3000', canvas: '跳鞠譚 ゲーム画面',
+      controls: { 0: ['決定', '決定'], 1: ['ダッシュ', 'ダッシュ（押している間）'],
+        2: ['ジャンプ', 'ジャンプ'], 3: ['▲', '上・扉に入る'], 4: ['▼', '下'], 5: ['◀', '左'],
+        6: ['▶', '右'], 7: ['❚❚', 'ポーズメニュー'] }, pad: '移動',
+      noFullscreen: 'ここでは全画面表示にできません。',
+      frameRefuses: 'ゲームを載せたページがこの枠に全画面表示を許可していません。',
+      ownTab: 'ゲームを別のタブで開く' },
+    en: { move: 'move', dash: 'dash', jump: 'jump', door: 'at a door: enter', confirm: 'choose',
+      menu: 'menu', fullscreen: 'Fullscreen (F11)', gap: ' · ', canvas: '跳鞠譚 game screen',
+      controls: { 0: ['OK', 'Confirm'], 1: ['Dash', 'Dash (hold)'], 2: ['Jump', 'Jump'],
+        3: ['▲', 'Up / enter door'], 4: ['▼', 'Down'], 5: ['◀', 'Left'], 6: ['▶', 'Right'],
+        7: ['❚❚', 'Pause menu'] }, pad: 'Move',
+      noFullscreen: 'Fullscreen is not available here.',
+      frameRefuses: 'The page showing the game does not allow fullscreen for its frame.',
+      ownTab: 'Open the game in a tab of its own' },
+  };
+  let language = words.ja;
+  const keySigns = { ArrowLeft: '←', ArrowRight: '→', ArrowUp: '↑', ArrowDown: '↓',
+    Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']', Backslash: '\\',
+    Semicolon: ';', Quote: '\'', Backquote: '`', Comma: ',', Period: '.', Slash: '/',
+    Escape: 'Esc', ShiftLeft: 'Left Shift', ShiftRight: 'Right Shift', ControlLeft: 'Left Ctrl',
+    ControlRight: 'Right Ctrl', AltLeft: 'Left Alt', AltRight: 'Right Alt' };
+  function keySign(code) {
+    if (/^Key[A-Z]$/.test(code)) return code.slice(3);
+    if (/^Digit[0-9]$/.test(code)) return code.slice(5);
+    return keySigns[code] || code || '?';  // '?': a key the browser cannot press
+  }
+  let legendReady = false;
+  function keysChanged(english, codes) {
+    language = english ? words.en : words.ja;
+    document.documentElement.lang = english ? 'en' : 'ja';
+    canvas.setAttribute('aria-label', language.canvas);
+    for (const [control, [label, name]] of Object.entries(language.controls)) {
+      const button = controlButtons[control];
+      button.textContent = label;
+      button.setAttribute('aria-label', name);
+    }
+    padFace.setAttribute('aria-label', language.pad);
+    // The legend: each game key by the key bound to it; P opens the menu unless it is bound
+    // (Escape does too, but in a browser it also leaves fullscreen, so it is not offered).
+    const [confirm, dash, jump, up, , left, right] = codes;
+    const items = [[[left, right], language.move], [[dash], language.dash],
+      [[jump], language.jump], [[up], language.door], [[confirm], language.confirm]];
+    if (!codes.includes('KeyP')) items.push([['KeyP'], language.menu]);
+    const keys = document.getElementById('keys');
+    if (!keys) return;  // the game has ended: the legend says so instead
+    keys.replaceChildren();
+    items.forEach(([list, what], i) => {
+      if (i > 0) keys.append(language.gap);
+      list.forEach((code, k) => {
+        const kbd = document.createElement('kbd');
+        kbd.textContent = keySign(code);
+        keys.append(...(k > 0 ? [' ', kbd] : [kbd]));
+      });
+      keys.append(' ' + what);
+    });
+    document.getElementById('fullscreen').textContent = language.fullscreen;
+    legendReady = true;
+    layout();
+  }
+
+  // The legend where the picture leaves room: in the bar under it, else in the bar beside it,
+  // else not at all. Touch players have the controls instead.
+  function placeLegend() {
+    if (legend.classList.contains('said')) return;
+    legend.className = '';
+    legend.removeAttribute('style');
+    if (!legendReady || document.body.classList.contains('touch')) return;
+    const a = area.getBoundingClientRect(), c = canvas.getBoundingClientRect();
+    const below = a.bottom - c.bottom, side = c.left - a.left;
+    legend.style.left = a.left + 'px';
+    legend.style.width = a.width + 'px';
+    if (legend.offsetHeight + 8 <= below) {
+      legend.style.top = c.bottom + (below - legend.offsetHeight) / 2 + 'px';
+      legend.className = 'shown';
+    } else if (side >= 160) {
+      legend.style.left = a.left + 8 + 'px';
+      legend.style.width = side - 16 + 'px';
+      legend.className = 'aside';
+      legend.style.top = a.bottom - legend.offsetHeight - 8 + 'px';
+      legend.classList.add('shown');
+    }
+  }
+
+  // Fullscreen refused (an iframe without allow="fullscreen", a browser without it): the page
+  // says so for a while, with a link to the game on its own where it is framed.
+  const note = document.getElementById('note');
+  let noteTimer = 0;
+  function fullscreenRefused() {
+    const framed = window.top !== window.self;
+    note.textContent = framed ? language.frameRefuses + ' ' : language.noFullscreen;
+    if (framed) {
+      const link = document.createElement('a');
+      link.href = location.href;
+      link.target = '_blank';
+      link.rel = 'noopener';
+      link.textContent = language.ownTab;
+      note.append(link);
+    }
+    note.hidden = false;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => { note.hidden = true; }, 8000);
+  }
+
+  // Touch controls: shown from the start where touch is the only pointer, else on the first
+  // touch; a key or a gamepad puts them away. Each finger holds what it rests on: the pad
+  // says which arrows by where the finger is from its centre, so a thumb slides from left to
+  // right; the buttons hold their key while touched. Several fingers at once add up.
+  const padFace = document.querySelector('#pad .face');
+  const controlButtons = {};
+  for (const button of document.querySelectorAll('.touch-controls button'))
+    controlButtons[button.dataset.control] = button;
+  const downCount = [0, 0, 0, 0, 0, 0, 0, 0];
+  const fingers = new Map();  // pointerId: the controls it holds
+  function setControl(control, change) {
+    const was = downCount[control] > 0;
+    downCount[control] += change;
+    const down = downCount[control] > 0;
+    controlButtons[control].classList.toggle('on', down);
+    if (down !== was && !result.done && Module._hmTouchControl)
+      Module._hmTouchControl(control, down ? 1 : 0);
+  }
+  // A finger down holds `controls` (on the pad's dead centre, none); null: it went up.
+  function hold(finger, controls) {
+    const before = fingers.get(finger) || new Set();
+    for (const c of before) if (!(controls && controls.has(c))) setControl(c, -1);
+    if (controls) for (const c of controls) if (!before.has(c)) setControl(c, +1);
+    if (controls) fingers.set(finger, controls); else fingers.delete(finger);
+  }
+  function releaseAll() { for (const finger of [...fingers.keys()]) hold(finger, null); }
+  // The pad's arrows under a point: a small dead centre, and both of two arrows on diagonals.
+  function padArrows(e) {
+    const r = padFace.getBoundingClientRect();
+    const dx = (e.clientX - r.left - r.width / 2) / (r.width / 2);
+    const dy = (e.clientY - r.top - r.height / 2) / (r.height / 2);
+    const arrows = new Set(), dead = 0.2;
+    if (Math.abs(dx) > dead && Math.abs(dx) >= 0.5 * Math.abs(dy)) arrows.add(dx < 0 ? 5 : 6);
+    if (Math.abs(dy) > dead && Math.abs(dy) >= 0.7 * Math.abs(dx)) arrows.add(dy < 0 ? 3 : 4);
+    return arrows;
+  }
+  function onControl(e) {
+    const target = e.currentTarget;
+    if (e.type === 'pointerdown') {
+      if (e.pointerType === 'mouse' && e.button !== 0) return;
+      e.preventDefault();
+      try { target.setPointerCapture(e.pointerId); } catch (error) {}
+    } else if (!fingers.has(e.pointerId)) {
+      return;  // a mouse moving over, or a finger already let go
+    }
+    if (e.type === 'pointerup' || e.type === 'pointercancel' || e.type === 'lostpointercapture')
+      hold(e.pointerId, null);
+    else if (target === padFace) hold(e.pointerId, padArrows(e));
+    else if (e.type === 'pointerdown') hold(e.pointerId, new Set([Number(target.dataset.control)]));
+  }
+  const controlTargets = [padFace, ...document.querySelectorAll('#buttons button')];
+  for (const target of controlTargets)
+    for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel',
+      'lostpointercapture'])
+      target.addEventListener(type, onControl);
+
+  function showTouch(on) {
+    if (document.body.classList.contains('touch') === on) return;
+    document.body.classList.toggle('touch', on);
+    if (!on) releaseAll();
+    layout();
+  }
+  addEventListener('pointerdown', (e) => { if (e.pointerType === 'touch') showTouch(true); }, true);
+  addEventListener('keydown', (e) => { if (e.isTrusted) showTouch(false); }, true);
+  addEventListener('gamepadconnected', () => showTouch(false));
+  // The controls' place: beside a picture as high as the screen (landscape) or under one as
+  // wide as it (portrait), with at least a thumb's room; their size from the room they get.
+  function placeControls() {
+    const style = getComputedStyle(stage);
+    const width = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const height = stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    const landscape = width >= height;
+    stage.classList.toggle('landscape', landscape);
+    stage.classList.toggle('portrait', !landscape);
+    if (!document.body.classList.contains('touch')) return;
+    let pad, button;
+    if (landscape) {
+      const thumb = Math.min(160, Math.max(112, width * 0.15));
+      const side = Math.min(width * 0.3, Math.max(thumb, (width - height * 4 / 3) / 2));
+      stage.style.setProperty('--side', side + 'px');
+      pad = Math.min(side - 12, height * 0.5, 200);
+      button = Math.min((side - 12) / 2.4, (height - 16) / 3.3, 84);
+    } else {
+      const below = Math.min(height * 0.5, Math.max(190, height - width * 3 / 4));
+      stage.style.setProperty('--below', below + 'px');
+      pad = Math.min(width / 2 - 16, below - 16, 200);
+      button = Math.min((width / 2 - 16) / 2.4, (below - 16) / 3.3, 84);
+    }
+    stage.style.setProperty('--pad', Math.floor(pad) + 'px');
+    stage.style.setProperty('--button', Math.floor(button) + 'px');
+  }
+  if (matchMedia('(hover: none) and (pointer: coarse)').matches) showTouch(true);
+
+  // No scrolling, zooming, selecting or long-press menu over the game: the page is the game.
+  // Links and the legend's button keep their taps.
+  for (const type of ['touchstart', 'touchmove'])
+    document.addEventListener(type, (e) => {
+      if (e.cancelable && !e.target.closest('a, #legend button')) e.preventDefault();
+    }, { passive: false });
+  document.addEventListener('gesturestart', (e) => e.preventDefault());  // Safari's pinch
+  stage.addEventListener('contextmenu', (e) => {
+    if (document.body.classList.contains('touch') || e.pointerType === 'touch') e.preventDefault();
+  });
+  layout();
 
   const script = document.createElement('script');
   script.src = 'hanemari.js';

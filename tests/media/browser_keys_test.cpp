@@ -52,6 +52,21 @@ TEST(BrowserKeys, CodesGiveTheUsagesOfTheirPlaces) {
     for (const auto& c : cases) EXPECT_EQ(keyUsageOf(c.code), c.usage) << c.code;
 }
 
+// The page names the player's keys by their codes: every bindable usage has one, and it leads
+// back to the same usage; anything else has none.
+TEST(BrowserKeys, EveryBindableUsageHasTheCodeThatGivesIt) {
+    char code[16];
+    for (int usage : browserKeyUsages()) {
+        ASSERT_TRUE(keyCodeOf(usage, code)) << usage;
+        EXPECT_EQ(keyUsageOf(code), usage) << code;
+    }
+    // Caps Lock, Print Screen, Pause, the keypad's Enter, the right GUI key, out of range.
+    for (int usage : {0, 3, 57, 70, 72, 88, 231, 512, -1}) {
+        EXPECT_FALSE(keyCodeOf(usage, code)) << usage;
+        EXPECT_STREQ(code, "") << usage;
+    }
+}
+
 // KeyboardEvent.code values a keyboard can send (W3C UI Events), written out here rather than
 // taken from the backend, so a key the backend learns to bind is checked without being listed.
 std::vector<std::string> everyKeyboardCode() {

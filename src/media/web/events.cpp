@@ -1,6 +1,7 @@
 // The browser's events: keys by physical position (KeyboardEvent.code) as the kit's scan codes,
-// focus and page visibility, mouse buttons over the picture, and gamepads through the Gamepad
-// API with the desktop's mapping. Callbacks only queue; pollEvents hands them to the kit.
+// the page's touch controls as the keys the player bound, focus and page visibility, mouse
+// buttons over the picture, and gamepads through the Gamepad API with the desktop's mapping.
+// Callbacks only queue; pollEvents hands them to the kit.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -36,6 +37,7 @@ struct Event {
     bool on;
     int key;
     int usage = 0;
+    bool touch = false;  // from the page's touch controls
 };
 Event queue[256];
 int queued = 0;
@@ -156,12 +158,89 @@ void forEachPad(Visit visit) {
     }
 }
 
+// ---- The page's touch controls -----------------------------------------------------------
+// A touch control acts as the key the player bound to its game key, so a run played by touch
+// is read, recorded and replayed like one played on the keyboard.
+
+// The controls as page.js numbers them: the game keys in GameKey order, then the menu button.
+constexpr int kMenuControl = kGameKeyCount;
+constexpr int kTouchControls = kGameKeyCount + 1;
+// The menu button is the Pause key: it opens the pause menu and closes it, and the browser
+// cannot bind it to a game key.
+constexpr int kPauseUsage = 72;
+// The usage each control pressed (0: up), so a binding changed while it is held still
+// releases the key it pressed.
+int touchUsage[kTouchControls];
+
+// The language and bindings the page was last told of; the page names the keys in its legend
+// and its controls in that language.
+int toldEnglish = -1;
+int toldBindings[kGameKeyCount];
+
+// clang-format off
+EM_JS(void, tellPageKeys, (int english, const char* codes), {
+    if (Module.hmKeysChanged) Module.hmKeysChanged(!!english, UTF8ToString(codes).split(' '));
+});
+// clang-format on
+
+void tellPageOfKeys() {
+    const int english = textLanguage() == Language::English ? 1 : 0;
+    bool same = english == toldEnglish;
+    for (int g = 0; g < kGameKeyCount; ++g) same &= toldBindings[g] == kit::binding(g);
+    if (same) return;
+    toldEnglish = english;
+    // The codes in GameKey order, one space between.
+    char codes[kGameKeyCount * 16] = "";
+    for (int g = 0; g < kGameKeyCount; ++g) {
+        toldBindings[g] = kit::binding(g);
+        char code[16];
+        keyCodeOf(toldBindings[g], code);
+        if (g > 0) std::strcat(codes, " ");
+        std::strcat(codes, code);
+    }
+    tellPageKeys(english, codes);
+}
+
+// Whether queue[i] must wait for the next poll: a touch control changes at most once a poll,
+// so a tap shorter than a step is still seen down, and a quick second tap is seen as a new
+// press; its later events wait behind it, in order.
+bool touchWaits(int i, const Event* waiting, int waitingCount) {
+    const Event& e = queue[i];
+    if (!e.touch) return false;
+    for (int w = 0; w < waitingCount; ++w)
+        if (waiting[w].usage == e.usage) return true;
+    for (int j = 0; j < i; ++j)
+        if (queue[j].touch && queue[j].usage == e.usage) return true;
+    return false;
+}
+
 }  // namespace
+
+// The page: a touch control went down (down = 1) or up.
+extern "C" EMSCRIPTEN_KEEPALIVE void hmTouchControl(int control, int down) {
+    if (control < 0 || control >= kTouchControls) return;
+    int& usage = touchUsage[control];
+    if (down && usage == 0) {
+        usage = control == kMenuControl ? kPauseUsage : kit::binding(control);
+        push({Event::Key, true, kit::kOtherKey, usage, true});
+    } else if (!down && usage != 0) {
+        push({Event::Key, false, kit::kOtherKey, usage, true});
+        usage = 0;
+    }
+}
 
 void platform::pollEvents() {
     setCallbacks();
+    tellPageOfKeys();
+    Event waiting[16];
+    int waitingCount = 0;
     for (int i = 0; i < queued; ++i) {
         const Event& e = queue[i];
+        if (waitingCount < int(sizeof waiting / sizeof waiting[0]) &&
+            touchWaits(i, waiting, waitingCount)) {
+            waiting[waitingCount++] = e;
+            continue;
+        }
         if (e.kind == Event::Key) {
             kit::keyChanged(e.key, e.on, e.usage);
         } else {
@@ -170,6 +249,7 @@ void platform::pollEvents() {
         }
     }
     queued = 0;
+    for (int w = 0; w < waitingCount; ++w) push(waiting[w]);
     // The buttons that went down since the last poll go to the kit as the desktop's controller
     // events do, also while the game is held under the pause menu (no snapshot reads pads then).
     padsSampled =

@@ -3,6 +3,7 @@
 #include "media/web/key_usage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +38,20 @@ int keyUsageOf(const char* code) {
     for (const auto& k : kNamedKeys)
         if (std::strcmp(k.code, code) == 0) return k.usage;
     return 0;
+}
+
+bool keyCodeOf(int usage, char (&out)[16]) {
+    out[0] = '\0';
+    if (usage >= 4 && usage <= 29)
+        std::snprintf(out, sizeof out, "Key%c", 'A' + (usage - 4));
+    else if (usage >= 30 && usage <= 39)
+        std::snprintf(out, sizeof out, "Digit%c", usage == 39 ? '0' : '1' + (usage - 30));
+    else if (usage >= 58 && usage <= 69)
+        std::snprintf(out, sizeof out, "F%d", usage - 57);
+    else
+        for (const auto& k : kNamedKeys)
+            if (k.usage == usage) std::snprintf(out, sizeof out, "%s", k.code);
+    return out[0] != '\0';
 }
 
 std::vector<int> browserKeyUsages() {

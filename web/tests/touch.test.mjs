@@ -1,0 +1,432 @@
+// Phones and tablets: the page in headless Chromium under puppeteer's device emulation, played
+// by touches sent through the DevTools protocol (several fingers at once), and the page's
+// layout, legend and language on a desktop.
+//   node --test web/tests/touch.test.mjs
+// Environment: HANEMARI_WEB (default build/web), CHROMIUM (default /usr/bin/chromium),
+// HANEMARI_LOOK (a folder: the views are saved there as PNG, to look at).
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import puppeteer, { KnownDevices } from 'puppeteer-core';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const webDir = path.resolve(process.env.HANEMARI_WEB || path.join(here, '../../build/web'));
+const look = process.env.HANEMARI_LOOK ? path.resolve(process.env.HANEMARI_LOOK) : null;
+const timeout = 60000;
+
+// ---- A static server: the build at /, and recorded demos at /demos/ ----------------------
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
+  '.wasm': 'application/wasm', '.json': 'application/json', '.png': 'image/png' };
+const servers = [];
+function serve(root, demos = null) {
+  const server = http.createServer((request, response) => {
+    const url = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const relative = url === '/' ? 'index.html' : url.slice(1);
+    const [base, name] = demos && relative.startsWith('demos/')
+      ? [demos, relative.slice(6)] : [root, relative];
+    const file = path.join(base, name);
+    if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(response);
+  });
+  servers.push(server);
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () =>
+    resolve({ server, url: `http://127.0.0.1:${server.address().port}/` })));
+}
+
+let browser, site, demoDir;
+before(async () => {
+  assert.ok(fs.existsSync(path.join(webDir, 'index.html')), `no build in ${webDir} (web/build)`);
+  demoDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-touch-'));
+  site = await serve(webDir, demoDir);
+  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true, args: ['--no-sandbox', '--disable-gpu', '--mute-audio'] });
+});
+after(async () => {
+  await browser?.close();
+  for (const server of servers) { server.closeAllConnections(); server.close(); }
+  if (demoDir) fs.rmSync(demoDir, { recursive: true, force: true });
+});
+
+// ---- The page ----------------------------------------------------------------------------
+// A page on `device` (a KnownDevices name, or a viewport), at `query`, with the title shown.
+async function open(device, query = '', prepare = null) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  if (typeof device === 'string') await page.emulate(KnownDevices[device]);
+  else await page.setViewport(device);
+  if (prepare) await page.evaluateOnNewDocument(prepare);
+  await page.evaluateOnNewDocument(() => {
+    // A fingerprint of the picture, to wait for it to change.
+    window.picture = () => {
+      const d = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 640, 480).data;
+      let h = 2166136261;
+      for (let i = 0; i < d.length; i += 7) h = Math.imul(h ^ d[i], 16777619);
+      return h >>> 0;
+    };
+  });
+  await page.goto(site.url + 'index.html' + query);
+  await page.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', { timeout });
+  const cdp = await page.createCDPSession();
+  return { page, errors, fingers: new Fingers(cdp) };
+}
+
+async function save(page, name) {
+  if (look) await page.screenshot({ path: path.join(look, name + '.png') });
+}
+
+// Fingers on the screen, sent as the DevTools protocol's touch events: every event lists the
+// fingers down, so one that is added starts, one that is left out ends.
+class Fingers {
+  constructor(cdp) { this.cdp = cdp; this.down = new Map(); }
+  send() {
+    const touchPoints = [...this.down.entries()].map(([id, [x, y]]) => ({ id, x, y }));
+    return this.cdp.send('Input.dispatchTouchEvent', touchPoints.length
+      ? { type: this.started ? 'touchMove' : 'touchStart', touchPoints }
+      : { type: 'touchEnd', touchPoints: [] });
+  }
+  async put(id, x, y) {
+    this.started = this.down.size > 0 && this.down.has(id);
+    this.down.set(id, [x, y]);
+    await this.send();
+  }
+  async lift(id) {
+    this.down.delete(id);
+    this.started = true;
+    await this.send();
+  }
+}
+
+// The middle of an element, or a point in it by fractions of its size.
+async function spot(page, selector, fx = 0.5, fy = 0.5) {
+  const box = await (await page.$(selector)).boundingBox();
+  return [box.x + box.width * fx, box.y + box.height * fy];
+}
+
+const control = {
+  confirm: '#buttons .confirm', dash: '#buttons .dash', jump: '#buttons .jump',
+  menu: '#buttons .menu', pad: '#pad .face',
+};
+// Where a finger rests on the pad for each direction: well inside the arrow.
+const padAt = { left: [0.15, 0.5], right: [0.85, 0.5], up: [0.5, 0.15], down: [0.5, 0.85] };
+
+async function untilPictureChanges(page, from) {
+  await page.waitForFunction((f) => window.picture() !== f, { timeout, polling: 30 }, from);
+  return page.evaluate(() => window.picture());
+}
+
+// `count` of the page's animation frames, about as many steps of the game.
+const frames = (page, count) => page.evaluate((n) => new Promise((resolve) => {
+  const next = () => (--n <= 0 ? resolve() : requestAnimationFrame(next));
+  requestAnimationFrame(next);
+}), count);
+
+// One tap as a player's: the finger stays down until the picture answers and a few frames
+// more, and the next touch comes a few frames after it is lifted (a screen that has just
+// changed reads its keys from its next step on). The picture then.
+async function tap(page, fingers, selector, fx, fy) {
+  const from = await page.evaluate(() => window.picture());
+  const [x, y] = await spot(page, selector, fx, fy);
+  await fingers.put(9, x, y);
+  await untilPictureChanges(page, from);
+  await frames(page, 4);
+  await fingers.lift(9);
+  await frames(page, 4);
+  return page.evaluate(() => window.picture());
+}
+const tapPad = (page, fingers, direction) => tap(page, fingers, control.pad, ...padAt[direction]);
+
+// A demo recorded by the page (?record=1) replayed in the page: its trace, one object a frame.
+async function replayTrace(record, name) {
+  fs.writeFileSync(path.join(demoDir, name + '.demo'), record);
+  const replay = await browser.newPage();
+  await replay.goto(site.url + `index.html?replay=${name}&trace=1&headless=1`);
+  await replay.waitForFunction('window.hanemari.done', { timeout: 120000 });
+  const trace = await replay.evaluate(() => window.hanemari.trace);
+  await replay.close();
+  return trace.trim().split('\n').map((l) => JSON.parse(l));
+}
+
+// Quit game from the pause menu by touch: the pause button, Up from Resume round to Quit game,
+// confirm. The run's results, its recorded demo among them.
+async function quitByTouch(page, fingers) {
+  await tap(page, fingers, control.menu);
+  await tapPad(page, fingers, 'up');
+  const [x, y] = await spot(page, control.confirm);
+  await fingers.put(9, x, y);
+  await page.waitForFunction('window.hanemari.done', { timeout });
+  await fingers.lift(9);
+  return page.evaluate(() => window.hanemari);
+}
+
+// The rectangles of the picture and of every touch control, in CSS pixels of the viewport.
+function rects(page) {
+  return page.evaluate(() => {
+    const r = (e) => { const b = e.getBoundingClientRect();
+      return { left: b.left, top: b.top, right: b.right, bottom: b.bottom }; };
+    return {
+      canvas: r(document.getElementById('canvas')),
+      controls: [...document.querySelectorAll('.touch-controls button')].map((e) =>
+        ({ name: e.getAttribute('aria-label'), shown: e.offsetParent !== null, ...r(e) })),
+      pad: r(document.getElementById('pad')), buttons: r(document.getElementById('buttons')),
+      view: { width: visualViewport.width, height: visualViewport.height, scale: visualViewport.scale,
+        left: visualViewport.offsetLeft, top: visualViewport.offsetTop, scrollX, scrollY },
+      legend: { shown: getComputedStyle(document.getElementById('legend')).visibility === 'visible',
+        ...r(document.getElementById('legend')) },
+      lang: document.documentElement.lang,
+    };
+  });
+}
+const inside = (a, view) => a.left >= 0 && a.top >= 0 && a.right <= view.width + 0.5 &&
+  a.bottom <= view.height + 0.5;
+const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+// ---- Phones and tablets: the whole picture, and the controls around it --------------------
+const devices = ['iPhone SE', 'iPhone SE landscape', 'iPhone 13 Pro Max',
+  'iPhone 13 Pro Max landscape', 'iPad Mini', 'iPad Mini landscape'];
+for (const device of devices) {
+  test(`${device}: the whole picture, with named touch controls beside or below it`, { timeout: 240000 }, async () => {
+    const { page, errors } = await open(device);
+    await page.waitForFunction(() => document.body.classList.contains('touch'), { timeout });
+    const r = await rects(page);
+    await save(page, 'touch-' + device.replace(/ /g, '-'));
+    assert.ok(inside(r.canvas, r.view), `picture ${JSON.stringify(r.canvas)} in ${JSON.stringify(r.view)}`);
+    assert.ok(r.canvas.right - r.canvas.left >= 0.5 * Math.min(r.view.width, r.view.height * 4 / 3),
+      `the picture takes at least half the room a 4:3 picture could have: ${JSON.stringify(r.canvas)}`);
+    for (const c of r.controls) {
+      assert.ok(c.shown && c.name, `${c.name} shown and named`);
+      assert.ok(inside(c, r.view), `${c.name} on screen: ${JSON.stringify(c)}`);
+      assert.ok(!overlaps(c, r.canvas), `${c.name} off the picture: ${JSON.stringify(c)}`);
+    }
+    if (r.view.width > r.view.height)
+      assert.ok(r.pad.right <= r.canvas.left && r.buttons.left >= r.canvas.right, 'landscape: pad left, buttons right');
+    else
+      assert.ok(r.pad.top >= r.canvas.bottom && r.buttons.top >= r.canvas.bottom, 'portrait: controls below');
+    assert.ok(!r.legend.shown, 'the keyboard legend gives way to the controls');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+// ---- Playing by touch --------------------------------------------------------------------
+test('by touch from the title to stage 1; dash, right and jump at once; the pause menu; recorded as keys', { timeout: 240000 }, async () => {
+  const { page, errors, fingers } = await open('iPhone 13 Pro Max landscape', '?record=1&seed=7');
+  const title = await page.evaluate(() => window.picture());
+  const select = await tap(page, fingers, control.confirm);
+  assert.notEqual(select, title);
+  // The first touch starts the sound, as a first key does.
+  await page.waitForFunction(() => Module.hmAudio && Module.hmAudio.context.state === 'running' &&
+    Module.hmAudioFrames > 0, { timeout });
+  await tap(page, fingers, control.confirm);  // stage 1
+  await save(page, 'touch-play-stage1');
+  // Three fingers: dash held, the thumb slid from the pad's middle to its right, then a jump.
+  const [dx, dy] = await spot(page, control.dash);
+  const [cx, cy] = await spot(page, control.pad);
+  const [rx, ry] = await spot(page, control.pad, ...padAt.right);
+  const [jx, jy] = await spot(page, control.jump);
+  await fingers.put(1, dx, dy);
+  await fingers.put(2, cx, cy);
+  for (let i = 1; i <= 4; ++i) await fingers.put(2, cx + (rx - cx) * i / 4, cy + (ry - cy) * i / 4);
+  const held = await page.evaluate(() => [...document.querySelectorAll('.touch-controls button.on')]
+    .map((b) => b.dataset.control).sort().join());
+  assert.equal(held, '1,6', 'dash and right are held');
+  // Stage 1 starts with the player dropping in: some forty pictures of dashing to land first.
+  let moving = await page.evaluate(() => window.picture());
+  for (let i = 0; i < 40; ++i) moving = await untilPictureChanges(page, moving);
+  await fingers.put(3, jx, jy);
+  // A dozen pictures of the jump (each one at least a step) before the fingers go up.
+  for (let i = 0; i < 12; ++i) moving = await untilPictureChanges(page, moving);
+  await save(page, 'touch-play-jump');
+  await fingers.lift(3);
+  await fingers.lift(2);
+  await fingers.lift(1);
+
+  // The pause button opens the menu; Down reaches the music volume and Left lowers it.
+  const settings = '/home/web_user/.config/hanemari/settings.ini';
+  const music = () => page.evaluate((f) => {
+    try { return /music_volume = (\d+)/.exec(Module.FS.readFile(f, { encoding: 'utf8' }))[1]; }
+    catch (e) { return null; }
+  }, settings);
+  const before = await music();
+  await tap(page, fingers, control.menu);
+  await save(page, 'touch-play-menu');
+  await tapPad(page, fingers, 'down');
+  await tapPad(page, fingers, 'left');
+  await page.waitForFunction((f) => /music_volume = 9/.test(Module.FS.readFile(f, { encoding: 'utf8' })),
+    { timeout }, settings);
+  assert.ok(before === null || before === '10', `the music at its loudest before (${before})`);
+  await save(page, 'touch-play-volume');
+  // Up to Resume, up again round to Quit game, and confirm: the run ends and its demo is kept.
+  await tapPad(page, fingers, 'up');
+  await tapPad(page, fingers, 'up');
+  const [qx, qy] = await spot(page, control.confirm);
+  await fingers.put(9, qx, qy);
+  await page.waitForFunction('window.hanemari.done', { timeout });
+  await fingers.lift(9);
+  const run = await page.evaluate(() => window.hanemari);
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  // The touches are in the demo as the keys they stand for, and replaying it shows the player
+  // dashing right in the air.
+  const lines = run.record.split('\n');
+  assert.ok(lines.some((l) => ['z', 'c', 'right'].every((k) => (l.split(' ')[1] || '').split('+').includes(k))),
+    `a snapshot with Z, C and Right down in ${JSON.stringify(lines.slice(0, 30))}`);
+  const trace = await replayTrace(run.record, 'touch');
+  // keyHeld: Enter, Z, C, Up, Left, Right, Down.
+  const jump = trace.findIndex((f, i) => i > 0 && !trace[i - 1].airborne && f.keyHeld[1] > 1 &&
+    f.keyHeld[2] === 1 && f.keyHeld[5] > 1);
+  assert.ok(jump > 0, 'a frame where the player on the ground jumps with dash and right held');
+  const later = trace[jump + 8];
+  assert.ok(later.playerX > trace[jump - 1].playerX && later.playerY < trace[jump - 1].playerY,
+    `the player moves right and up: ${trace[jump - 1].playerX},${trace[jump - 1].playerY} to ${later.playerX},${later.playerY}`);
+});
+
+test('the music room and the stage select by touch, a quick tap included', { timeout: 240000 }, async () => {
+  const { page, errors, fingers } = await open('iPad Mini', '?record=1&seed=3');
+  // A quick tap, down and up at once: the game still sees it down for one step.
+  const [dx, dy] = await spot(page, control.pad, ...padAt.down);
+  await fingers.put(9, dx, dy);
+  await fingers.lift(9);
+  await frames(page, 4);
+  await tap(page, fingers, control.confirm);  // the music room
+  await save(page, 'touch-music-room');
+  await tapPad(page, fingers, 'down');
+  await tap(page, fingers, control.jump);  // C: back to the title
+  await tapPad(page, fingers, 'up');
+  await tap(page, fingers, control.confirm);  // the stage select
+  await tapPad(page, fingers, 'down');
+  await tap(page, fingers, control.confirm);  // stage 2
+  await save(page, 'touch-stage2');
+  const run = await quitByTouch(page, fingers);
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+  // The replay's screens (0 title, 1 stage select, 2 play, 4 music room) in this order.
+  const trace = await replayTrace(run.record, 'touch-menus');
+  const steps = [['the quick tap: Music Room', (f) => f.screen === 0 && f.modeCursor === 1],
+    ['the music room', (f) => f.screen === 4], ['its second track', (f) => f.screen === 4 && f.trackCursor === 1],
+    ['back to the title', (f) => f.screen === 0], ['Play', (f) => f.screen === 0 && f.modeCursor === 0],
+    ['the stage select', (f) => f.screen === 1], ['stage 2 under the cursor', (f) => f.screen === 1 && f.stageCursor === 1],
+    ['stage 2', (f) => f.screen === 2 && f.stageIndex === 1]];
+  let at = 0;
+  for (const [what, seen] of steps) {
+    const i = trace.slice(at).findIndex(seen);
+    assert.ok(i >= 0, `${what}, after frame ${at}`);
+    at += i;
+  }
+});
+
+test('a swipe, a double tap and a pinch neither scroll nor zoom the page nor select text', { timeout: 240000 }, async () => {
+  const { page, errors, fingers } = await open('Pixel 5');
+  const [x, y] = await spot(page, '#canvas');
+  const [px, py] = await spot(page, control.pad);
+  for (const [sx, sy] of [[x, y], [px, py], [x, 10]]) {
+    await fingers.put(1, sx, sy);
+    for (let i = 1; i <= 6; ++i) await fingers.put(1, sx - 20 * i, sy + 40 * i);
+    await fingers.lift(1);
+  }
+  for (let i = 0; i < 2; ++i) { await fingers.put(1, x, y); await fingers.lift(1); }
+  await fingers.put(1, x - 10, y);
+  await fingers.put(2, x + 10, y);
+  for (let i = 1; i <= 6; ++i) { await fingers.put(1, x - 10 - 25 * i, y); await fingers.put(2, x + 10 + 25 * i, y); }
+  await fingers.lift(2);
+  await fingers.lift(1);
+  // The page has had a few animation frames to apply any gesture.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const { view } = await rects(page);
+  const selected = await page.evaluate(() => getSelection().toString());
+  assert.deepEqual([view.scale, view.left, view.top, view.scrollX, view.scrollY, selected], [1, 0, 0, 0, 0, '']);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the controls come with the first touch and step aside for a key', { timeout: 240000 }, async () => {
+  const { page, fingers } = await open({ width: 1024, height: 768 });
+  const shown = () => page.evaluate(() => document.getElementById('pad').offsetParent !== null);
+  assert.equal(await shown(), false, 'no controls before a touch');
+  const [x, y] = await spot(page, '#canvas');
+  await fingers.put(1, x, y);
+  await fingers.lift(1);
+  await page.waitForFunction(() => document.body.classList.contains('touch'), { timeout });
+  assert.equal(await shown(), true, 'the controls after a touch');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await shown(), false, 'a key puts them away');
+  await page.close();
+});
+
+// ---- The legend, the language and the page's names ---------------------------------------
+const legendCases = [
+  { settings: '[game]\nlanguage = ja\n', lang: 'ja', has: ['← → 移動', 'Z ダッシュ', 'C ジャンプ', '↑ 扉に入る', 'Enter 決定', 'P メニュー'],
+    canvas: '跳鞠譚 ゲーム画面', jump: 'ジャンプ' },
+  { settings: '[game]\nlanguage = en\n[keys]\njump = Space\ndash = P\n', lang: 'en',
+    has: ['← → move', 'P dash', 'Space jump', 'Enter choose'], not: ['C jump', 'menu'],
+    canvas: '跳鞠譚 game screen', jump: 'Jump' },
+  { settings: '[game]\nlanguage = en\n[keys]\nleft = A\nright = D\nconfirm = E\n', lang: 'en',
+    has: ['A D move', 'Z dash', 'C jump', 'E choose', 'P menu'], not: ['←', 'Enter'],
+    canvas: '跳鞠譚 game screen', jump: 'Jump' },
+];
+for (const c of legendCases) {
+  test(`the legend, lang and names follow the language and bindings (${JSON.stringify(c.settings)})`, { timeout: 240000 }, async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 1366, height: 768 });
+    await page.evaluateOnNewDocument((text) => localStorage.setItem('hanemari/settings.ini', text), c.settings);
+    await page.goto(site.url + 'index.html');
+    await page.waitForFunction(() => document.getElementById('keys').textContent !== '', { timeout });
+    const seen = await page.evaluate(() => ({
+      legend: document.getElementById('keys').textContent.replace(/\s+/g, ' '),
+      lang: document.documentElement.lang,
+      canvas: document.getElementById('canvas').getAttribute('aria-label'),
+      jump: document.querySelector('#buttons .jump').getAttribute('aria-label'),
+    }));
+    for (const text of c.has) assert.ok(seen.legend.includes(text), `${JSON.stringify(text)} in ${seen.legend}`);
+    for (const text of [...(c.not || []), 'Esc']) assert.ok(!seen.legend.includes(text), `no ${JSON.stringify(text)} in ${seen.legend}`);
+    assert.deepEqual([seen.lang, seen.canvas, seen.jump], [c.lang, c.canvas, c.jump]);
+    await context.close();
+  });
+}
+
+// The legend never takes height from the picture: it sits in a bar the picture leaves free,
+// beside it, or nowhere.
+for (const [width, height, canvasHeight] of [[1920, 969, 960], [1366, 768, 480], [1400, 1100, 960], [821, 462, 462]]) {
+  test(`${width} x ${height}: the picture ${canvasHeight} px high, the legend off it`, { timeout: 240000 }, async () => {
+    const { page } = await open({ width, height });
+    await page.waitForFunction(() => document.getElementById('keys').textContent !== '', { timeout });
+    const r = await rects(page);
+    await save(page, `legend-${width}x${height}`);
+    assert.equal(Math.round(r.canvas.bottom - r.canvas.top), canvasHeight);
+    assert.ok(inside(r.canvas, r.view));
+    if (r.legend.shown) assert.ok(inside(r.legend, r.view) && !overlaps(r.legend, r.canvas), JSON.stringify(r));
+    await page.close();
+  });
+}
+
+test('in an iframe without allow="fullscreen" the page says fullscreen is not allowed', { timeout: 240000 }, async () => {
+  const host = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-host-'));
+  fs.writeFileSync(path.join(host, 'index.html'), `<!doctype html><body style="margin:0">
+<iframe id="game" src="${site.url}index.html" width="700" height="560"></iframe>`);
+  const hostSite = await serve(host);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 700 });
+  await page.goto(hostSite.url + 'index.html');
+  const frame = await (await page.$('#game')).contentFrame();
+  await frame.waitForFunction(() => document.getElementById('keys').textContent !== '', { timeout });
+  await (await frame.$('#fullscreen')).click();
+  await frame.waitForFunction(() => !document.getElementById('note').hidden, { timeout });
+  const note = await frame.$eval('#note', (e) => [e.textContent, e.querySelector('a')?.target]);
+  assert.match(note[0], /does not allow fullscreen for its frame|全画面表示を許可していません/);
+  assert.equal(note[1], '_blank', 'with a link to the game in a tab of its own');
+  assert.equal(await frame.evaluate(() => document.fullscreenElement), null);
+  await page.close();
+  fs.rmSync(host, { recursive: true });
+});
