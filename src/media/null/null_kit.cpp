@@ -1,19 +1,37 @@
 // A media kit that does nothing: every operation returns at once without drawing, sounding or
 // recording, so a benchmark over it measures the game's own logic alone. Loads hand out
-// distinct handles so the game's handle checks behave as with the real kit.
+// distinct handles so the game's handle checks behave as with the real kit, and randomUpTo is
+// the real kit's seeded generator (random.cpp), so the game takes the same paths as it does.
 #include "media/null/null_kit.h"
 
+#include <chrono>
+
+#include "media/kit_internal.h"
 #include "media/media.h"
 
 void (*nullKitPreparedText)(int size, const char* text, uint32_t colour) = nullptr;
 
 namespace {
+MediaOptions options;
+uint64_t seed = 0;
+bool closed = false;
 int nextImage = 0;
 int nextSound = 1;
 }  // namespace
 
+// The options are kept for the seed and the language; tracing stays off, nothing is recorded.
+void configureMedia(const MediaOptions& o) { options = o; }
+uint64_t mediaSeed() { return seed; }
+
 int ChangeWindowMode(int) { return 0; }
-int initMedia() { return 0; }
+int initMedia() {
+    seed = options.seedGiven
+               ? options.seed
+               : uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+    kit::seedRandom(seed);
+    closed = false;
+    return 0;
+}
 int selectBackBuffer(int) { return 0; }
 int setWindowTitle(const char*) { return 0; }
 int setScreenMode(int, int, int, int) { return 0; }
@@ -35,20 +53,17 @@ void prepareTextLater(int size, const char* text, uint32_t colour) {
 }
 int setTextSize(int) { return 0; }
 int setBrightness(int, int, int) { return 0; }
-int randomUpTo(int max) { return max / 2; }
-Language textLanguage() { return Language::Japanese; }
+Language textLanguage() { return options.language; }
 int readKeyboard(uint8_t keys[256]) {
     for (int k = 0; k < 256; ++k) keys[k] = 0;
     return 0;
 }
-int pumpMessages() { return 0; }
+// As with the real kit, --frames ends the run through requestClose.
+int pumpMessages() { return closed ? -1 : 0; }
 int clearFrame() { return 0; }
 int presentFrame() { return 0; }
 int waitAnyKey() { return 0; }
 int shutdownMedia() { return 0; }
 
-void configureMedia(const MediaOptions&) {}
-uint64_t mediaSeed() { return 0; }
-void requestClose() {}
-std::string takeTraceEvents() { return {}; }
+void requestClose() { closed = true; }
 bool writeScreenshot(const char*) { return false; }
