@@ -3,6 +3,7 @@
 // answered with damaged bytes, to show how the page meets a missing or broken asset.
 // Text and wasm go out gzip-compressed to browsers that accept it (compressed once per file
 // version and kept in memory); `server.serveFrom(dir)` switches the served build in place.
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -61,8 +62,16 @@ export function startServer({ root, demos = null, hide = [], corrupt = [], port 
     // A damaged file: its first bytes overwritten, so no decoder accepts it.
     if (corrupt.includes(relative)) { body = Buffer.from(body); body.fill(0x5a, 0, Math.min(64, body.length)); }
     const extension = path.extname(file);
+    // Every use asks again (no-cache); the tag lets an unchanged file answer 304 without its
+    // bytes, as the service worker's copy of a build already fetched by the page does.
+    const tag = '"' + crypto.createHash('sha1').update(body).digest('base64url') + '"';
     const headers = { 'Content-Type': types[extension] || 'application/octet-stream',
-      'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding' };
+      'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding', 'ETag': tag };
+    if (request.headers['if-none-match'] === tag) {
+      response.writeHead(304, headers);
+      response.end();
+      return;
+    }
     if (compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
       const stat = fs.statSync(file);
       const key = `${stat.size}:${stat.mtimeMs}:${corrupt.includes(relative)}`;

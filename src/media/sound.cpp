@@ -93,6 +93,7 @@ int loadSound(const char* path, int, int) {
     if (traceEventsOn) addTraceEvent("[\"loadSound\"," + jsonString(path ? path : "") + "]");
     freeReleasedSounds();
     if (!path) return -1;
+    platform::awaitFile(path);
     std::string why;
     FileKind kind = probeFileKind(path, why);
     if (kind == FileKind::Missing) {

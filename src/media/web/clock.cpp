@@ -1,13 +1,68 @@
 // The browser's clock: performance.now() in microseconds, and sleeping by giving the browser
-// its turn (ASYNCIFY unwinds the game's stack and resumes it from a timer).
+// its turn (ASYNCIFY unwinds the game's stack and resumes it from a timer). On a display near
+// 60 Hz the steps wait for the browser's animation frames instead, one step per refresh.
 #include <emscripten.h>
 
 #include <cstdint>
 
 #include "media/platform.h"
 
+namespace {
+
+// clang-format off
+// Watches the display's refresh with an animation-frame loop that always runs: the median of
+// the last 31 intervals between frames, in milliseconds, decides whether the steps can follow
+// it. 16.2 to 17.2 ms is 58 to 62 Hz: a game at the display's pace there runs within 3 % of 60
+// steps a second; any other rate (75, 120, 144 Hz) or a hidden page leaves the clock in charge.
+// A waiting step is woken from the frame's callback, so its picture is drawn in that frame.
+EM_JS(int, displayNear60Hz, (), {
+    let watch = Module.hmRefresh;
+    if (!watch) {
+        watch = Module.hmRefresh = {intervals: [], last: 0, wake: null};
+        const frame = (now) => {
+            if (watch.last) {
+                watch.intervals.push(now - watch.last);
+                if (watch.intervals.length > 31) watch.intervals.shift();
+            }
+            watch.last = now;
+            requestAnimationFrame(frame);
+            if (Module.hmRefreshSeen) Module.hmRefreshSeen(now);
+            const wake = watch.wake;
+            watch.wake = null;
+            if (wake) wake();
+        };
+        requestAnimationFrame(frame);
+    }
+    if (document.hidden || watch.intervals.length < 31) return 0;
+    const median = watch.intervals.slice().sort((a, b) => a - b)[15];
+    return median > 16.2 && median < 17.2 ? 1 : 0;
+});
+
+// The next animation frame, or 34 ms (two refreshes) when none comes: a page the browser
+// throttles goes on by the clock.
+EM_ASYNC_JS(void, nextAnimationFrame, (), {
+    await new Promise((resolve) => {
+        const watch = Module.hmRefresh;
+        watch.wake = resolve;
+        setTimeout(() => {
+            if (watch.wake === resolve) {
+                watch.wake = null;
+                watch.intervals.length = 0;
+                resolve();
+            }
+        }, 34);
+    });
+});
+// clang-format on
+
+}  // namespace
+
 uint64_t platform::ticks() { return uint64_t(emscripten_get_now() * 1000.0); }
 
 uint64_t platform::tickFrequency() { return 1000000; }
 
 void platform::sleepFor(uint64_t nanoseconds) { emscripten_sleep(unsigned(nanoseconds / 1000000)); }
+
+bool platform::refreshPacesSteps() { return displayNear60Hz() != 0; }
+
+void platform::waitForRefresh() { nextAnimationFrame(); }
