@@ -198,7 +198,7 @@ int presentFrame() {
     startList(*building);
     ++presents;
     frameWorkEnd();
-    if (!options.headless) paceFrame();
+    if (!options.headless) paceFrame(changed);
     frameWorkResume();
     return 0;
 }

@@ -16,9 +16,9 @@ void kit::restartPacing() { paceStart = 0; }
 
 // A frame that ran late moves the deadlines on instead of hurrying the following ones: the
 // game slows down and never skips a step.
-void kit::paceFrame() {
+void kit::paceFrame(bool newPicture) {
     const uint64_t frequency = platform::tickFrequency();
-    if (platform::refreshPacesSteps()) {
+    if (platform::refreshPacesSteps(newPicture)) {
         // One step per refresh of a display near 60 Hz: each new picture shows for exactly one
         // refresh. Spare time prepares one queued text line. The clock's schedule starts
         // again from here, should the display stop pacing (another rate, a throttled page).

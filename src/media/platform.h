@@ -76,10 +76,11 @@ uint64_t ticks();
 uint64_t tickFrequency();
 // Pacing and waitAnyKey: sleeps `nanoseconds`, giving the platform its turn.
 void sleepFor(uint64_t nanoseconds);
-// Pacing: true while the display's refresh is close enough to 60 Hz for each step to wait for
-// the next refresh instead of a clock deadline (the browser: one new picture per refresh);
-// false where the clock paces the steps (the desktop, other refresh rates, a throttled page).
-bool refreshPacesSteps();
+// Pacing, after each step (`newPicture`: the step showed a changed picture): true while the
+// display's refresh is close enough to 60 Hz for the step to wait for the next refresh instead
+// of a clock deadline (the browser: one new picture per refresh); false where the clock paces
+// the steps (the desktop, other refresh rates, a throttled page, a picture standing still).
+bool refreshPacesSteps(bool newPicture);
 // Pacing, while refreshPacesSteps: waits for the display's next refresh (or a timeout of about
 // two refreshes, should it not come), giving the platform its turn.
 void waitForRefresh();

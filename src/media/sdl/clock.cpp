@@ -16,6 +16,6 @@ void platform::sleepFor(uint64_t nanoseconds) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
 }
 
-bool platform::refreshPacesSteps() { return false; }
+bool platform::refreshPacesSteps(bool) { return false; }
 
 void platform::waitForRefresh() {}

@@ -10,28 +10,37 @@
 namespace {
 
 // clang-format off
-// Watches the display's refresh with an animation-frame loop that always runs: the median of
-// the last 31 intervals between frames, in milliseconds, decides whether the steps can follow
-// it. 16.2 to 17.2 ms is 58 to 62 Hz: a game at the display's pace there runs within 3 % of 60
-// steps a second; any other rate (75, 120, 144 Hz) or a hidden page leaves the clock in charge.
-// A waiting step is woken from the frame's callback, so its picture is drawn in that frame.
-EM_JS(int, displayNear60Hz, (), {
+// Watches the display's refresh with an animation-frame loop: the median of the last 31
+// intervals between frames, in milliseconds, decides whether the steps can follow it. 16.2 to
+// 17.2 ms is 58 to 62 Hz: a game at the display's pace there runs within 3 % of 60 steps a
+// second; any other rate (75, 120, 144 Hz) or a hidden page leaves the clock in charge. A
+// waiting step is woken from the frame's callback, so its picture is drawn in that frame.
+// Animation frames cost the browser its whole frame pipeline, so the loop stops after 30 steps
+// without a new picture (a still title or menu goes by the clock, as cheap as a timer) and
+// starts again with the next one, keeping the intervals it measured.
+EM_JS(int, displayNear60Hz, (int newPicture), {
     let watch = Module.hmRefresh;
     if (!watch) {
-        watch = Module.hmRefresh = {intervals: [], last: 0, wake: null};
-        const frame = (now) => {
+        watch = Module.hmRefresh = {intervals: [], last: 0, wake: null, still: 0, running: false};
+        watch.frame = (now) => {
             if (watch.last) {
                 watch.intervals.push(now - watch.last);
                 if (watch.intervals.length > 31) watch.intervals.shift();
             }
             watch.last = now;
-            requestAnimationFrame(frame);
-            if (Module.hmRefreshSeen) Module.hmRefreshSeen(now);
+            if (watch.still < 30) requestAnimationFrame(watch.frame);
+            else watch.running = false;
             const wake = watch.wake;
             watch.wake = null;
             if (wake) wake();
         };
-        requestAnimationFrame(frame);
+    }
+    watch.still = newPicture ? 0 : watch.still + 1;
+    if (watch.still >= 30) return 0;
+    if (!watch.running) {
+        watch.running = true;
+        watch.last = 0;  // the pause is no interval of the display's
+        requestAnimationFrame(watch.frame);
     }
     if (document.hidden || watch.intervals.length < 31) return 0;
     const median = watch.intervals.slice().sort((a, b) => a - b)[15];
@@ -63,6 +72,6 @@ uint64_t platform::tickFrequency() { return 1000000; }
 
 void platform::sleepFor(uint64_t nanoseconds) { emscripten_sleep(unsigned(nanoseconds / 1000000)); }
 
-bool platform::refreshPacesSteps() { return displayNear60Hz() != 0; }
+bool platform::refreshPacesSteps(bool newPicture) { return displayNear60Hz(newPicture) != 0; }
 
 void platform::waitForRefresh() { nextAnimationFrame(); }
