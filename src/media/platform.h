@@ -86,11 +86,14 @@ bool refreshPacesSteps(bool newPicture);
 void waitForRefresh();
 
 // ---- Files -------------------------------------------------------------------------------
-// loadImage and loadSound, before opening `path`: where the data arrives while the game runs
-// (the browser fetches what the title does not need behind it), waits until the file has
-// arrived or is known to be missing, so the load gives what it gives with every file present.
-// Wall time only: the game's own clock and results are the same. Elsewhere returns at once.
+// loadImage, before opening `path`: where the data arrives while the game runs (the browser
+// fetches what the title does not need behind it), waits until the file has arrived or is
+// known to be missing, so the load gives what it gives with every file present. Wall time
+// only: the game's own clock and results are the same. Elsewhere returns at once.
 void awaitFile(const char* path);
+// loadSound and each frame: the file is still on its way (the browser); false once it has
+// arrived or is known to be missing, and always elsewhere.
+bool fileOnItsWay(const char* path);
 
 // ---- Audio device ------------------------------------------------------------------------
 // The mixer's output: fills `frames` stereo frames of 44.1 kHz signed 16-bit samples.

@@ -2,3 +2,5 @@
 #include "media/platform.h"
 
 void platform::awaitFile(const char*) {}
+
+bool platform::fileOnItsWay(const char*) { return false; }

@@ -48,16 +48,19 @@ EM_JS(int, displayNear60Hz, (int newPicture), {
 });
 
 // The next animation frame, or 34 ms (two refreshes) when none comes: a page the browser
-// throttles goes on by the clock.
-EM_ASYNC_JS(void, nextAnimationFrame, (), {
-    await new Promise((resolve) => {
+// throttles goes on by the clock. The game resumes as emscripten_sleep resumes it, through
+// callUserCallback, which also ends the runtime when main has returned (an ASYNCIFY import:
+// web_kit.cmake).
+EM_JS(void, nextAnimationFrame, (), {
+    Asyncify.handleSleep((wakeUp) => {
         const watch = Module.hmRefresh;
-        watch.wake = resolve;
+        const wake = () => callUserCallback(wakeUp);
+        watch.wake = wake;
         setTimeout(() => {
-            if (watch.wake === resolve) {
+            if (watch.wake === wake) {
                 watch.wake = null;
                 watch.intervals.length = 0;
-                resolve();
+                wake();
             }
         }, 34);
     });

@@ -1,7 +1,8 @@
-// The data arrives over the network while the game runs: the page starts the game once what
-// the title needs is in its file system and fetches the rest behind it (web/page.js). A load
-// of a file still on its way waits for it here, so it gives the handle and result it gives
-// with every file present; the page shows its loading bar meanwhile.
+// The data arrives over the network while the game runs: the page starts the game once the
+// code, the images and the text are in its file system and fetches the sounds behind it
+// (web/page.js). A sound still on its way gets its handle at once and plays once it is there
+// (sound.cpp); an image still on its way is waited for here, so its load gives the handle and
+// result it gives with every file present, the page showing its loading bar meanwhile.
 #include <emscripten.h>
 
 #include "media/platform.h"
@@ -13,12 +14,18 @@ EM_JS(int, pageFilePending, (const char* path), {
     return Module.hmFilePending ? (Module.hmFilePending(UTF8ToString(path)) ? 1 : 0) : 0;
 });
 
-EM_ASYNC_JS(void, pageFileArrival, (const char* path), {
-    await Module.hmFileArrival(UTF8ToString(path));
+// Resumes the game through callUserCallback, as emscripten_sleep does, which also ends the
+// runtime when main has returned (an ASYNCIFY import: web_kit.cmake).
+EM_JS(void, pageFileArrival, (const char* path), {
+    Asyncify.handleSleep((wakeUp) => {
+        Module.hmFileArrival(UTF8ToString(path)).then(() => callUserCallback(wakeUp));
+    });
 });
 // clang-format on
 
 }  // namespace
+
+bool platform::fileOnItsWay(const char* path) { return path && pageFilePending(path); }
 
 void platform::awaitFile(const char* path) {
     if (path && pageFilePending(path)) pageFileArrival(path);
