@@ -26,7 +26,8 @@ self.addEventListener('install', (event) => {
     if (build.version !== version) throw new Error('files.json is of another build');
     const responses = await Promise.all(build.files.map(async (f) => {
       const url = new URL(f.path, scope).href;
-      const response = await fetch(new Request(url, { cache: 'no-store' }));
+      // Asked again, so a copy the page just fetched can come back as "not modified".
+      const response = await fetch(new Request(url, { cache: 'no-cache' }));
       if (!response.ok) throw new Error(f.path + ': HTTP ' + response.status);
       const bytes = await response.arrayBuffer();
       if (await sha256(bytes) !== f.sha256) throw new Error(f.path + ' is of another build');
