@@ -2,7 +2,8 @@
 // the regression demos at /demos/. `hide` names files answered with 404 and `corrupt` files
 // answered with damaged bytes, to show how the page meets a missing or broken asset.
 // Text and wasm go out gzip-compressed to browsers that accept it (compressed once per file
-// version and kept in memory); `server.serveFrom(dir)` switches the served build in place.
+// version and kept in memory; `gzip: false` for figures without it); `server.serveFrom(dir)`
+// switches the served build in place.
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -34,7 +35,7 @@ function realFolder(dir) {
   try { return dir ? fs.realpathSync(dir) : null; } catch { return null; }
 }
 
-export function startServer({ root, demos = null, hide = [], corrupt = [], port = 0 }) {
+export function startServer({ root, demos = null, hide = [], corrupt = [], port = 0, gzip = true }) {
   const config = { root, demos };
   const compressed = new Map();  // real path -> { key: size and mtime, body }
   const server = http.createServer((request, response) => {
@@ -72,7 +73,7 @@ export function startServer({ root, demos = null, hide = [], corrupt = [], port 
       response.end();
       return;
     }
-    if (compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+    if (gzip && compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
       const stat = fs.statSync(file);
       const key = `${stat.size}:${stat.mtimeMs}:${corrupt.includes(relative)}`;
       let kept = compressed.get(file);
