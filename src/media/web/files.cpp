@@ -4,6 +4,7 @@
 // (sound.cpp); an image still on its way is waited for here, so its load gives the handle and
 // result it gives with every file present, the page showing its loading bar meanwhile.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include "media/platform.h"
 
@@ -27,6 +28,17 @@ EM_JS(void, pageFileArrival, (const char* path), {
 
 bool platform::fileOnItsWay(const char* path) { return path && pageFilePending(path); }
 
+// Start-up loads every image in one go, before the title's first picture: more than a tenth of
+// a second of work on a slow phone, during which the page would not answer. Each load gives
+// the browser its turn when 30 ms have passed since the last one (wall time only).
 void platform::awaitFile(const char* path) {
-    if (path && pageFilePending(path)) pageFileArrival(path);
+    static double lastTurn = 0;
+    const double now = emscripten_get_now();
+    if (path && pageFilePending(path)) {
+        pageFileArrival(path);
+        lastTurn = emscripten_get_now();
+    } else if (now - lastTurn > 30) {
+        emscripten_sleep(0);
+        lastTurn = emscripten_get_now();
+    }
 }
