@@ -16,6 +16,7 @@ import hashlib
 import json
 import os
 import sys
+import urllib.parse
 
 
 def main():
@@ -48,6 +49,27 @@ def main():
             if path.startswith('data/'):
                 entry['when'] = 'start' if path == 'data/text_atlas.bin' else when(path)
             files.append(entry)
+    # The page asks for the code, the list and what the title needs with itself.
+    index = os.path.join(out, 'index.html')
+    with open(index, encoding='utf-8') as f:
+        page = f.read()
+    begin, end = '<!-- preload -->\n', '<!-- end of preload -->'
+    if begin in page and end in page:
+        links = ['<link rel="preload" href="hanemari.js" as="script">',
+                 '<link rel="preload" href="hanemari.wasm" as="fetch" type="application/wasm"'
+                 ' crossorigin="anonymous">']
+        links += [f'<link rel="preload" href="{urllib.parse.quote(f["path"])}" as="fetch"'
+                  ' crossorigin="anonymous">'
+                  for f in [{'path': 'files.json'}] + files if f.get('when') == 'start'
+                  or f['path'] == 'files.json']
+        page = page[:page.index(begin) + len(begin)] + ''.join(l + '\n' for l in links) + \
+            page[page.index(end):]
+        with open(index, 'w', encoding='utf-8') as f:
+            f.write(page)
+        data = page.encode('utf-8')
+        for f in files:
+            if f['path'] == 'index.html':
+                f['size'], f['sha256'] = len(data), hashlib.sha256(data).hexdigest()
     listing = ''.join(f['path'] + '\0' + f['sha256'] + '\n' for f in files)
     version = hashlib.sha256(listing.encode()).hexdigest()[:16]
     with open(os.path.join(out, 'files.json'), 'w', encoding='utf-8') as f:
