@@ -21,7 +21,8 @@ namespace {
 EM_JS(int, displayNear60Hz, (int newPicture), {
     let watch = Module.hmRefresh;
     if (!watch) {
-        watch = Module.hmRefresh = {intervals: [], last: 0, wake: null, still: 0, running: false};
+        watch = Module.hmRefresh =
+            {intervals: [], last: 0, wake: null, still: 0, running: false, timeouts: 0};
         watch.frame = (now) => {
             if (watch.last) {
                 watch.intervals.push(now - watch.last);
@@ -32,6 +33,7 @@ EM_JS(int, displayNear60Hz, (int newPicture), {
             else watch.running = false;
             const wake = watch.wake;
             watch.wake = null;
+            watch.timeouts = 0;
             if (wake) wake();
         };
     }
@@ -47,8 +49,10 @@ EM_JS(int, displayNear60Hz, (int newPicture), {
     return median > 16.2 && median < 17.2 ? 1 : 0;
 });
 
-// The next animation frame, or 34 ms (two refreshes) when none comes: a page the browser
-// throttles goes on by the clock. The game resumes as emscripten_sleep resumes it, through
+// The next animation frame, or 50 ms (three refreshes) when none comes. A frame that is late on
+// a busy machine is still worth waiting for (a step by the timer beside it would put two new
+// pictures in one refresh); three timeouts in a row are a page the browser throttles, which
+// goes on by the clock until 31 intervals are measured again. The game resumes as emscripten_sleep resumes it, through
 // callUserCallback, which also ends the runtime when main has returned (an ASYNCIFY import:
 // web_kit.cmake).
 EM_JS(void, nextAnimationFrame, (), {
@@ -59,10 +63,10 @@ EM_JS(void, nextAnimationFrame, (), {
         setTimeout(() => {
             if (watch.wake === wake) {
                 watch.wake = null;
-                watch.intervals.length = 0;
+                if (++watch.timeouts >= 3) watch.intervals.length = 0;
                 wake();
             }
-        }, 34);
+        }, 50);
     });
 });
 // clang-format on
