@@ -1,6 +1,7 @@
 // The page offline and across builds, in headless Chromium (puppeteer-core), always from a
 // subfolder of the server as a game site serves it:
-//   - the zip for iframe hosts, visited once, plays again with the server gone;
+//   - the zip for iframe hosts is installable (Chromium finds its manifest, icons and worker
+//     and names no installability error) and, visited once, plays again with the server gone;
 //   - a server half-way through replacing the build (a new list, old files) leaves the old build
 //     in place;
 //   - a new build's files replace the old ones whole: after the reload that follows the update,
@@ -75,11 +76,24 @@ function secondBuild(from, to) {
   execFileSync('python3', [stamp, to, worker], { stdio: ['ignore', 'ignore', 'inherit'] });
 }
 
-test('the zip, visited once from a subfolder, plays again with the server gone', async () => {
+test('the zip, from a subfolder, installs and plays again with the server gone', async () => {
   const s = await site('zip', (game) => execFileSync('python3', ['-m', 'zipfile', '-e', zip, game]));
   const { context, page, errors } = await open(s.url + '?mute=1');
   await keptForOffline(page);
   assert.deepEqual(await cacheNames(page), ['hanemari-' + versionOf(s.game)]);
+  const cdp = await page.target().createCDPSession();
+  const manifest = await cdp.send('Page.getAppManifest');
+  assert.equal(manifest.url, new URL('app.webmanifest', s.url).href);
+  assert.deepEqual(manifest.errors, []);
+  // (A fresh profile for each test is an incognito one, which Chromium never installs from.)
+  const installErrors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors
+    .filter((e) => e.errorId !== 'in-incognito');
+  assert.deepEqual(installErrors, []);
+  const icons = await page.evaluate(async () => {
+    const list = await (await fetch('app.webmanifest')).json();
+    return Promise.all(list.icons.map(async (i) => `${i.src} ${(await fetch(i.src)).headers.get('Content-Type')}`));
+  });
+  assert.deepEqual(icons, ['icons/192.png image/png', 'icons/512.png image/png', 'icons/maskable-512.png image/png']);
   stop(s.server);
   await page.reload();
   await started(page);
