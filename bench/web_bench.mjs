@@ -1,9 +1,14 @@
 // The browser build's figures beside the desktop build's, in one run (docs/performance.md):
-// transfer size of the page by part, navigation to the first title frame, a timedemo in the
-// page against the desktop's --timedemo, and CPU of the browser's processes idling on the
-// title and replaying a stage in real time against the desktop game doing the same under Xvfb.
+// transfer size of the page by part, navigation to the first title frame and the bytes before
+// it, new pictures per display refresh while a stage plays, a timedemo in the page against the
+// desktop's --timedemo, and CPU of the browser's processes idling on the title and replaying a
+// stage in real time against the desktop game doing the same under Xvfb. With --lighthouse 1,
+// Lighthouse 12.2.3 (npx) audits the page too: mobile performance and accessibility on its
+// simulated mobile link, and the first title frame with that link applied for real.
 //   node bench/web_bench.mjs --game DESKTOP_HANEMARI --data DESKTOP_DATA_DIR [--web build/web]
-//     [--demo stage1_door] [--seconds 10]   (the desktop game runs in an Xvfb of its own)
+//     [--demo stage1_door] [--seconds 10] [--lighthouse 1] [--gzip 0]
+//   (the desktop game runs in an Xvfb of its own; Lighthouse needs npm's registry or its cache;
+//   --gzip 0 serves without compression, as web/serve did before it offered it)
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -65,24 +70,77 @@ async function cpuOver(pid) {
   return (100 * (cpuSeconds(descendants(pid)) - a)) / seconds;
 }
 
-const server = await startServer({ root: opts.web, demos: opts.demos });
+const server = await startServer({ root: opts.web, demos: opts.demos, gzip: opts.gzip !== '0' });
 const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true, args: ['--no-sandbox', '--disable-gpu', '--mute-audio'] });
 const browserPid = browser.process().pid;
 
-// ---- 2. navigation to the first title frame ---------------------------------------------------
+// ---- 2. navigation to the first title frame, and the bytes it took ---------------------------
+// Bytes on the wire (compression included, as web/serve sends them) of every response finished
+// before the first title frame, from the page's Resource Timing; a fresh profile each time, so
+// no service worker or HTTP cache serves any of it.
 console.log('== navigation to the first title frame (ms, local server, headless Chromium; 5 loads)');
 const firsts = [];
+let titleBytes = null;
 for (let i = 0; i < 5; ++i) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   await page.goto(base + 'index.html');
   await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
-  firsts.push(await page.evaluate(() => window.hanemari.firstFrameMs));
-  await page.close();
+  const [first, bytes, files] = await page.evaluate(() => {
+    const at = window.hanemari.firstFrameMs;
+    const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+      .filter((e) => e.responseEnd <= at);
+    return [at, entries.reduce((n, e) => n + e.transferSize, 0), entries.length];
+  });
+  firsts.push(first);
+  titleBytes = { bytes, files };
+  await context.close();
 }
 firsts.sort((a, b) => a - b);
 console.log(`  web: ${firsts.map((t) => t.toFixed(0)).join(' ')} (median ${firsts[2].toFixed(0)})`);
+console.log(`  bytes before the first title frame: ${titleBytes.bytes} in ${titleBytes.files} responses` +
+            ` (${(titleBytes.bytes / 1048576).toFixed(2)} MiB)`);
+
+// ---- 2b. new pictures per display refresh while stage 1 scrolls -------------------------------
+// Each animation frame counts the game's pictures presented since the one before: a steady
+// 60 Hz game shows exactly one per refresh of a 60 Hz display; 0 or 2 is judder. Counted from
+// the 30th picture (the stage has begun) to the end of the demo.
+console.log(`== pictures per refresh while ${opts.demo} plays (load average ${os.loadavg()[0].toFixed(1)})`);
+{
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    // The page's hook for each picture shown, wrapped once the page has made it (works with
+    // pages of earlier builds too).
+    window.refreshCounts = {};
+    let pictures = 0, last = null;
+    const tick = () => {
+      const h = window.hanemari, M = window.Module;
+      if (M && M.hmFramePresented && !M.hmFramePresented.counted) {
+        const shown = M.hmFramePresented;
+        M.hmFramePresented = () => { ++pictures; shown(); };
+        M.hmFramePresented.counted = true;
+      }
+      const now = pictures;
+      if (h && !h.done && now >= 30 && last !== null) {
+        const n = Math.min(now - last, 3);
+        window.refreshCounts[n] = (window.refreshCounts[n] || 0) + 1;
+      }
+      last = now;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  await page.goto(base + `index.html?mute=1&replay=${opts.demo}`);
+  await page.waitForFunction('window.hanemari.done', { timeout: 300000 });
+  const counts = await page.evaluate(() => window.refreshCounts);
+  const all = Object.values(counts).reduce((a, b) => a + b, 0);
+  const off = all - (counts[1] || 0);
+  console.log(`  refreshes ${all}: ${[0, 1, 2, 3].map((n) => `${n === 3 ? '3+' : n} new: ${counts[n] || 0}`).join(', ')};` +
+              ` not exactly one: ${off} (${(100 * off / Math.max(all, 1)).toFixed(1)} %)`);
+  await page.close();
+}
 
 // ---- 3. timedemo -------------------------------------------------------------------------------
 console.log(`== timedemo ${opts.demo} (steps per second)`);
@@ -175,4 +233,43 @@ if (opts.game) {
                 ` web / desktop x${(web / Math.max(both, 0.1)).toFixed(1)}`);
   }
   xvfb.kill();
+}
+
+// ---- 5. Lighthouse ---------------------------------------------------------------------------
+// Its default mobile run simulates a slow 4G link (150 ms, 1.6 Mbit/s) and a 4x slower CPU from
+// an unthrottled load: the scores. The title frame is the page's own mark (hanemari-title), which
+// only a load with the link applied for real (devtools throttling, the same figures) can time.
+if (opts.lighthouse === '1') {
+  const server = await startServer({ root: opts.web, demos: opts.demos, gzip: opts.gzip !== '0' });
+  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-lighthouse-'));
+  const run = (name, extra) => new Promise((resolve) => {
+    const child = spawn('npx', ['-y', 'lighthouse@12.2.3', url, '--quiet', '--output=json',
+      `--output-path=${path.join(out, name + '.json')}`, '--only-categories=performance,accessibility',
+      '--chrome-flags=--headless=new --no-sandbox --disable-gpu --mute-audio', ...extra],
+    { stdio: ['ignore', 'ignore', 'inherit'],
+      env: { ...process.env, CHROME_PATH: process.env.CHROMIUM || '/usr/bin/chromium' } });
+    child.on('exit', () => {
+      try { resolve(JSON.parse(fs.readFileSync(path.join(out, name + '.json'), 'utf8'))); } catch { resolve(null); }
+    });
+  });
+  const simulated = await run('simulated', []);
+  const applied = await run('applied', ['--throttling-method=devtools']);
+  server.close();
+  fs.rmSync(out, { recursive: true, force: true });
+  console.log('== Lighthouse 12.2.3, mobile');
+  if (!simulated || !applied) console.log('  did not run (see above)');
+  else {
+    const score = (r, c) => Math.round(100 * r.categories[c].score);
+    const ms = (r, a) => r.audits[a] ? (r.audits[a].numericValue / 1000).toFixed(1) + ' s' : '-';
+    const mark = (r) => {
+      const item = (r.audits['user-timings'].details?.items || []).find((i) => i.name === 'hanemari-title');
+      return item ? (item.startTime / 1000).toFixed(1) + ' s' : 'not reached';
+    };
+    console.log(`  performance ${score(simulated, 'performance')}, accessibility ${score(simulated, 'accessibility')};` +
+                ` simulated: first contentful paint ${ms(simulated, 'first-contentful-paint')},` +
+                ` time to interactive ${ms(simulated, 'interactive')}, total bytes ${simulated.audits['total-byte-weight'].numericValue}`);
+    console.log(`  link applied: first title frame ${mark(applied)}, time to interactive ${ms(applied, 'interactive')},` +
+                ` performance ${score(applied, 'performance')}`);
+  }
 }

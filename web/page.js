@@ -3,7 +3,8 @@
 // shots=N,N&seed=N&frames=N&record=1, or ?timedemo=NAME, for tests and benchmarks), keeps the
 // player's settings in localStorage, sizes the picture, handles fullscreen, starts the sound at
 // the player's first key, click or touch, as browsers require, and lays out the touch controls
-// and the legend in the game's language.
+// and the legend in the game's language. The game starts as soon as what the title needs has
+// arrived; a service worker keeps the build for visits without the network.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -158,7 +159,11 @@
     hmSettingsSaved: keepSettings,
     hmKeysChanged: (english, codes) => keysChanged(english, codes),
     hmFramePresented: () => {
-      if (++uploads === 2) result.firstFrameMs = performance.now();  // since navigation
+      result.pictures = ++uploads;  // counted per refresh by bench/web_bench.mjs
+      if (uploads === 2) {
+        result.firstFrameMs = performance.now();  // since navigation
+        performance.mark('hanemari-title');
+      }
     },
     onExit: (code) => finish(code),
     onRuntimeInitialized: () => start(),
@@ -198,29 +203,88 @@
     result.done = true;
   }
 
-  // The data: every file the manifest names, fetched side by side. A file that does not
-  // arrive is left out, so the game meets it as a missing file, as on the desktop (its kit
-  // names it in the console then).
-  const files = {};
+  // ---- The data, and the service worker ---------------------------------------------------
+  // files.json lists every file of the build. The game starts once the code and the files
+  // marked "start" (the text atlas and the images) have arrived; the sounds follow behind it,
+  // one after the other: the title's ("title") smallest first, so the effects come before the
+  // title track, then the stages' tracks ("play") in the list's order. A sound still on its way
+  // gets its handle at once and plays once it is there (src/media/sound.cpp); an image still on
+  // its way (none today) is waited for with the loading bar shown (src/media/web/files.cpp). A
+  // file that does not arrive is left out, so the game meets it as a missing file, as on the
+  // desktop (its kit names it in the console then).
+  const files = {};          // the game's path -> bytes, until main starts
+  const later = new Map();   // the game's path -> a later file: { file, arrived, fetching }
+  const loading = document.getElementById('loading');
+  let build = null, running = false;
+  const gamePath = (p) => '/data/' + p.replace(/^data\//, '');
+  function putFile(path, bytes) {
+    if (!running) { files[path] = bytes; return; }
+    makeFolders(path);
+    Module.FS.writeFile(path, bytes);
+  }
+  async function fetchBytes(path) {
+    const response = await fetch(path);
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+  function fetchLater(entry) {
+    if (!entry.fetching) {
+      entry.fetching = fetchBytes(entry.file.path).then(
+        (bytes) => putFile(gamePath(entry.file.path), bytes), () => {}).then(() => {
+        later.delete(gamePath(entry.file.path));
+        entry.arrived();
+      });
+    }
+    return entry.fetching;
+  }
+  // The game's path as its file system resolves it (the game loads "./BGM/...").
+  function resolvePath(path) {
+    const parts = [];
+    const full = path.startsWith('/') ? path : Module.FS.cwd() + '/' + path;
+    for (const p of full.split('/')) {
+      if (p === '..') parts.pop();
+      else if (p && p !== '.') parts.push(p);
+    }
+    return '/' + parts.join('/');
+  }
+  Module.hmFilePending = (path) => later.has(resolvePath(path));
+  Module.hmFileArrival = async (path) => {
+    const entry = later.get(resolvePath(path));
+    if (!entry) return;
+    loading.style.display = '';
+    bar.style.width = '0';
+    await fetchLater(entry);
+    loading.style.display = 'none';
+  };
+  let allArrived;
+  const everything = new Promise((resolve) => { allArrived = resolve; });
+  async function fetchTheRest() {
+    for (const entry of [...later.values()]) await fetchLater(entry);
+    allArrived();
+  }
   async function fetchAll() {
-    let manifest;
     try {
-      const response = await fetch('manifest.json');
+      const response = await fetch('files.json');
       if (!response.ok) throw new Error('HTTP ' + response.status);
-      manifest = await response.json();
+      build = await response.json();
     } catch (e) {
       // Most often the page opened as a file (file://), where browsers refuse to fetch.
-      throw new Error('cannot load the game\'s file list (manifest.json: ' + e.message +
+      throw new Error('cannot load the game\'s file list (files.json: ' + e.message +
                       '). Serve this folder from a web server, for example with web/serve.');
     }
-    const total = manifest.files.reduce((n, f) => n + f.size, 0) || 1;
+    const data = build.files.filter((f) => f.path.startsWith('data/'));
+    const behind = [...data.filter((f) => f.when === 'title').sort((a, b) => a.size - b.size),
+                    ...data.filter((f) => f.when !== 'title' && f.when !== 'start')];
+    for (const f of behind) {
+      const entry = { file: f };
+      entry.done = new Promise((resolve) => { entry.arrived = resolve; });
+      later.set(gamePath(f.path), entry);
+    }
+    const first = data.filter((f) => f.when === 'start');
+    const total = first.reduce((n, f) => n + f.size, 0) || 1;
     let loaded = 0;
-    await Promise.all(manifest.files.map(async (f) => {
-      try {
-        const response = await fetch(f.path);
-        if (!response.ok) throw new Error('HTTP ' + response.status);
-        files[f.path] = new Uint8Array(await response.arrayBuffer());
-      } catch (e) {}
+    await Promise.all(first.map(async (f) => {
+      try { files[gamePath(f.path)] = await fetchBytes(f.path); } catch (e) {}
       loaded += f.size;
       bar.style.width = (100 * loaded / total) + '%';
     }));
@@ -239,11 +303,45 @@
   const fetched = fetchAll();
   fetched.catch((e) => {
     console.warn('hanemari: ' + e.message);
-    document.getElementById('loading').remove();
+    loading.style.display = 'none';
     sayOnPage(e.message, true);
     result.exitCode = e.exitCode || 1;
     result.done = true;
   });
+
+  // The service worker keeps this build for visits without the network (web/sw.js). It is
+  // registered once every file has arrived, so its copy does not compete with the title's. A
+  // newer build's worker, once it holds all of its files, takes over when this page has all of
+  // its own in memory: from the next visit on, every file is the new build's.
+  function offerTakeOver(worker) {
+    if (!worker) return;
+    const send = () => {
+      if (worker.state === 'installed' && navigator.serviceWorker.controller)
+        everything.then(() => worker.postMessage('take over'));
+    };
+    worker.addEventListener('statechange', send);
+    send();
+  }
+  result.offline = null;  // the service worker's registration: 'ready', or why there is none
+  everything.then(async () => {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') {
+      result.offline = 'no service worker in this browser';
+      return;
+    }
+    try {
+      const registration = await navigator.serviceWorker.register('sw.js');
+      offerTakeOver(registration.waiting);
+      offerTakeOver(registration.installing);
+      registration.addEventListener('updatefound', () => offerTakeOver(registration.installing));
+      await navigator.serviceWorker.ready;
+      result.offline = 'ready';
+    } catch (e) {
+      result.offline = String(e);
+      console.warn('hanemari: this page will not play offline: ' + e);
+    }
+  });
+  // ---- end of the data and the service worker ----------------------------------------------
+
   let runtimeReady = false;
   function start() { runtimeReady = true; fetched.then(run, () => {}); }
   // The folders above a file's absolute path, made where missing.
@@ -262,9 +360,14 @@
       makeFolders(full);
       FS.writeFile(full, bytes);
     }
+    running = true;
+    // Every data folder, the files still on their way included: the game looks for its
+    // folders before it loads anything.
+    for (const path of later.keys()) makeFolders(path);
     restoreSettings();
-    document.getElementById('loading').remove();
+    loading.style.display = 'none';
     canvas.focus();
+    fetchTheRest();
     Module.callMain(args);
   }
 

@@ -8,6 +8,7 @@
 #include "media/image_decode.h"
 #include "media/kit_internal.h"
 #include "media/platform.h"
+#include "media/sound.h"
 #include "media/trace_events.h"
 
 using namespace kit;
@@ -172,6 +173,7 @@ int presentFrame() {
     if (traceDraws()) addTraceEvent("[\"presentFrame\"]");
     if (!running) return -1;
     comfortFrame();
+    soundFrame();
     const bool changed = !frameUnchanged();
     int pitch = 0, scale = 1;
     uint32_t* direct = changed && building->cleared && !building->flushed && !windowDirty &&
@@ -198,7 +200,7 @@ int presentFrame() {
     startList(*building);
     ++presents;
     frameWorkEnd();
-    if (!options.headless) paceFrame();
+    if (!options.headless) paceFrame(changed);
     frameWorkResume();
     return 0;
 }

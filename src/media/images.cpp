@@ -8,6 +8,7 @@
 #include "media/image_decode.h"
 #include "media/input_file.h"
 #include "media/kit_internal.h"
+#include "media/platform.h"
 #include "media/trace_events.h"
 
 using namespace kit;
@@ -27,6 +28,7 @@ void kit::releaseImages() {
 int loadImage(const char* path, int) {
     if (traceEventsOn) addTraceEvent("[\"loadImage\"," + jsonString(path ? path : "") + "]");
     if (!running || !path) return -1;
+    platform::awaitFile(path);
     size_t held = 0;  // pixel bytes of the images already loaded
     for (const Sprite& sprite : images) held += sprite.argb.size() * 4;
     RgbaImage image;

@@ -32,7 +32,7 @@ void stopFrames();
 // Shows the last picture again, bars and all, without pacing, if the window was marked.
 void repaintIfDirty();
 // presentFrame: sleeps until the next 1/60 s deadline (pacing.cpp); initMedia restarts it.
-void paceFrame();
+void paceFrame(bool newPicture);
 void restartPacing();
 // initMedia and shutdownMedia (random.cpp): seeds the generator; the seed used.
 void seedRandom(uint64_t seed);

@@ -1,5 +1,6 @@
 // Frame pacing: presentFrame returns at 1/60 s deadlines on the platform's clock, using the
-// spare time before each to render queued text lines.
+// spare time before each to render queued text lines, or, where the display refreshes near
+// 60 times a second and the platform can wait for it (the browser), at its next refresh.
 #include "media/kit_internal.h"
 #include "media/platform.h"
 
@@ -15,8 +16,18 @@ void kit::restartPacing() { paceStart = 0; }
 
 // A frame that ran late moves the deadlines on instead of hurrying the following ones: the
 // game slows down and never skips a step.
-void kit::paceFrame() {
+void kit::paceFrame(bool newPicture) {
     const uint64_t frequency = platform::tickFrequency();
+    if (platform::refreshPacesSteps(newPicture)) {
+        // One step per refresh of a display near 60 Hz: each new picture shows for exactly one
+        // refresh. Spare time prepares one queued text line. The clock's schedule starts
+        // again from here, should the display stop pacing (another rate, a throttled page).
+        prepareQueuedText();
+        platform::waitForRefresh();
+        paceStart = platform::ticks();
+        paceFrames = 0;
+        return;
+    }
     uint64_t now = platform::ticks();
     if (paceStart == 0) {
         paceStart = now;

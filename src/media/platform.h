@@ -79,6 +79,24 @@ uint64_t ticks();
 uint64_t tickFrequency();
 // Pacing and waitAnyKey: sleeps `nanoseconds`, giving the platform its turn.
 void sleepFor(uint64_t nanoseconds);
+// Pacing, after each step (`newPicture`: the step showed a changed picture): true while the
+// display's refresh is close enough to 60 Hz for the step to wait for the next refresh instead
+// of a clock deadline (the browser: one new picture per refresh); false where the clock paces
+// the steps (the desktop, other refresh rates, a throttled page, a picture standing still).
+bool refreshPacesSteps(bool newPicture);
+// Pacing, while refreshPacesSteps: waits for the display's next refresh (or a timeout of about
+// two refreshes, should it not come), giving the platform its turn.
+void waitForRefresh();
+
+// ---- Files -------------------------------------------------------------------------------
+// loadImage, before opening `path`: where the data arrives while the game runs (the browser
+// fetches what the title does not need behind it), waits until the file has arrived or is
+// known to be missing, so the load gives what it gives with every file present. Wall time
+// only: the game's own clock and results are the same. Elsewhere returns at once.
+void awaitFile(const char* path);
+// loadSound and each frame: the file is still on its way (the browser); false once it has
+// arrived or is known to be missing, and always elsewhere.
+bool fileOnItsWay(const char* path);
 
 // ---- Audio device ------------------------------------------------------------------------
 // The mixer's output: fills `frames` stereo frames of 44.1 kHz signed 16-bit samples.

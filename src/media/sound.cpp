@@ -129,34 +129,80 @@ void shutdownSound() {
     wavBytesHeld = 0;
 }
 
-int loadSound(const char* path, int, int) {
-    if (traceEventsOn) addTraceEvent("[\"loadSound\"," + jsonString(path ? path : "") + "]");
-    freeReleasedSounds();
-    if (!path) return -1;
+namespace {
+
+// Opens the sound's file: decoded whole (WAV) or its first MP3 frame decoded. false, after a
+// warning line, when it is no sound.
+bool openSoundFile(Sound& sound) {
+    const char* path = sound.path.c_str();
     std::string why;
     FileKind kind = probeFileKind(path, why);
     if (kind == FileKind::Missing) {
         warnAssetFailure("sound", path, why);
-        return -1;
+        return false;
     }
+    if (kind == FileKind::Wav) {
+        if (!loadWav(path, sound)) return false;
+        sound.streamed = false;
+        return true;
+    }
+    if (!mp3DecoderReady) return false;  // said once at start-up
+    // The first frame decides: a file whose start decodes is a sound, whatever comes later,
+    // so every run of the game gets the same handle for it. Undecodable frames further in
+    // are skipped by the decoder as it plays.
+    sound.spare[0] = openDecoder(path, true, why);
+    if (!sound.spare[0]) {
+        warnAssetFailure("sound", path, why);
+        return false;
+    }
+    sound.streamed = true;
+    return true;
+}
+
+// The voice's play command, with its decoder the first time the voice plays.
+void submitPlay(Sound& sound, int voice, bool loop) {
+    MixCommand command{MixOp::Play, &sound, voice, loop};
+    if (sound.streamed && !sound.decoderGiven[voice]) {
+        // Each voice reads the file at its own position, so each has its own decoder; it is
+        // handed to the mixer with the voice's first play and kept for the later ones.
+        // The file is opened again and checked as at the load; a voice it fails for stays
+        // silent and tries again at its next play.
+        std::string why;
+        command.decoder =
+            sound.spare[voice] ? sound.spare[voice] : openDecoder(sound.path.c_str(), false, why);
+        if (!command.decoder) warnAssetFailure("sound", sound.path.c_str(), why);
+        sound.spare[voice] = nullptr;
+        sound.decoderGiven[voice] = command.decoder != nullptr;
+    }
+    submitCommand(command);
+}
+
+}  // namespace
+
+void soundFrame() {
+    for (auto& [handle, sound] : sounds) {
+        if (!sound->arriving || platform::fileOnItsWay(sound->path.c_str())) continue;
+        sound->arriving = false;
+        // A file that came to nothing stays a silent handle, as one that is there from the
+        // start but does not decode would be no handle at all; the warning says which.
+        if (openSoundFile(*sound) && sound->playOnArrival)
+            submitPlay(*sound, 0, sound->loopOnArrival);
+        sound->playOnArrival = false;
+    }
+}
+
+int loadSound(const char* path, int, int) {
+    if (traceEventsOn) addTraceEvent("[\"loadSound\"," + jsonString(path ? path : "") + "]");
+    freeReleasedSounds();
+    if (!path) return -1;
     auto sound = std::make_unique<Sound>();
     sound->path = path;
     // The game keeps its music in BGM/ and its effects in SE/.
     sound->music = std::strstr(path, "BGM/") != nullptr;
-    if (kind == FileKind::Wav) {
-        if (!loadWav(path, *sound)) return -1;
-    } else {
-        if (!mp3DecoderReady) return -1;  // said once at start-up
-        // The first frame decides: a file whose start decodes is a sound, whatever comes later,
-        // so every run of the game gets the same handle for it. Undecodable frames further in
-        // are skipped by the decoder as it plays.
-        sound->spare[0] = openDecoder(path, true, why);
-        if (!sound->spare[0]) {
-            warnAssetFailure("sound", path, why);
-            return -1;
-        }
-        sound->streamed = true;
-    }
+    // A file still on its way (the browser fetches the sounds behind the title) gets its
+    // handle now, as the file it will be: the game's steps and results do not wait for it.
+    sound->arriving = platform::fileOnItsWay(path);
+    if (!sound->arriving && !openSoundFile(*sound)) return -1;
     while (sounds.count(nextHandle)) nextHandle = nextHandle == INT_MAX ? 1 : nextHandle + 1;
     int handle = nextHandle;
     nextHandle = nextHandle == INT_MAX ? 1 : nextHandle + 1;
@@ -169,22 +215,16 @@ int playSound(int handle, int mode, int) {
     if (traceEventsOn)
         addTraceEvent("[\"playSound\"," + tracePath(sound) + "," + std::to_string(mode) + "]");
     if (!sound) return -1;
+    if (sound->arriving) {
+        // Music plays from its start once its file is there; an effect that late would come
+        // at the wrong moment, so it is left out.
+        sound->playOnArrival = sound->music;
+        sound->loopOnArrival = mode == 3;
+        return 0;
+    }
     int voice = sound->nextVoice;
     sound->nextVoice = (voice + 1) % kVoicesPerSound;
-    MixCommand command{MixOp::Play, sound, voice, mode == 3};
-    if (sound->streamed && !sound->decoderGiven[voice]) {
-        // Each voice reads the file at its own position, so each has its own decoder; it is
-        // handed to the mixer with the voice's first play and kept for the later ones.
-        // The file is opened again and checked as at the load; a voice it fails for stays
-        // silent and tries again at its next play.
-        std::string why;
-        command.decoder = sound->spare[voice] ? sound->spare[voice]
-                                              : openDecoder(sound->path.c_str(), false, why);
-        if (!command.decoder) warnAssetFailure("sound", sound->path.c_str(), why);
-        sound->spare[voice] = nullptr;
-        sound->decoderGiven[voice] = command.decoder != nullptr;
-    }
-    submitCommand(command);
+    submitPlay(*sound, voice, mode == 3);
     return 0;
 }
 
@@ -192,6 +232,7 @@ int stopSound(int handle) {
     Sound* sound = findSound(handle);
     if (traceEventsOn) addTraceEvent("[\"stopSound\"," + tracePath(sound) + "]");
     if (!sound) return -1;
+    sound->playOnArrival = false;
     submitCommand({MixOp::Stop, sound});
     return 0;
 }

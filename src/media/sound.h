@@ -12,6 +12,9 @@ void initSound(const MediaOptions& options);
 void waitForSoundDevice();
 // shutdownMedia: stops and releases every handle and closes the device.
 void shutdownSound();
+// presentFrame, each frame: opens the sounds whose files have arrived since (the browser), and
+// starts the music the game asked for meanwhile.
+void soundFrame();
 
 // ---- For the kit's tests and benchmarks only ---------------------------------------------
 // While held, plays and stops wait in the queue and the mixer goes on with what it had; on

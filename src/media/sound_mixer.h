@@ -39,6 +39,11 @@ struct Sound {
     mpg123_handle* spare[kVoicesPerSound] = {};  // decoders not yet handed to the mixer
     bool decoderGiven[kVoicesPerSound] = {};
     int nextVoice = 0;
+    // The file is still on its way (platform::fileOnItsWay): no decoder yet, and whether the
+    // game asked for it to play meanwhile.
+    bool arriving = false;
+    bool playOnArrival = false;
+    bool loopOnArrival = false;
     // Mixer only.
     Voice voices[kVoicesPerSound];
 

@@ -176,6 +176,15 @@ Canvas renderIcon(int size) {
     return out;
 }
 
+Canvas renderMaskableIcon(int size) {
+    Canvas out(size, size, Rgba{0x2b, 0x1d, 0x2e, 0xff});
+    // A ball of 64 % of the side reaches 0.64 * sqrt(2) / 2 = 45 % of it from the middle in the
+    // corners of its box, within the 40 % radius launchers keep, since the ball is round.
+    const int ball = size * 64 / 100;
+    blit(out, renderTemari(ball), (size - ball) / 2, (size - ball) / 2);
+    return out;
+}
+
 Canvas composeTitle(const ArtSet& art) {
     const int W = 320, H = 240;  // art pixels; the picture is doubled at the end
     Canvas c(W, H);

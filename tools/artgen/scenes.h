@@ -14,6 +14,10 @@ namespace artgen {
 Canvas renderTemari(int size);
 // The application icon at `size` x `size` pixels.
 Canvas renderIcon(int size);
+// The icon for launchers that cut it to their own shape (a circle, a rounded square): the ball
+// inside the central 80 % circle every such shape keeps, on an opaque field of the
+// ball's dark plum outline colour that fills the rest.
+Canvas renderMaskableIcon(int size);
 // Behind the title menu, the stage select and the result screens: 640 x 480, opaque.
 Canvas composeTitle(const ArtSet& art);
 // Behind the music room: 640 x 480, opaque, calm light paper.
