@@ -66,7 +66,12 @@ check() {
 for scale in 1 2; do
   "$game" --scale $scale --replay "$demo" >"$work/log$scale" 2>&1 &
   pid=$!
-  findWindow || { echo "scale $scale: no window"; failures=$((failures + 1)); continue; }
+  findWindow || {
+    echo "scale $scale: no window; the game said:"
+    cat "$work/log$scale"
+    failures=$((failures + 1))
+    continue
+  }
   sleep 5  # into the stage, scrolling
   check "scale $scale" window$scale
   if [ $scale = 1 ] && [ -n "$matched" ]; then
@@ -133,7 +138,12 @@ for whole in false true; do
     >"$work/config/hanemari/settings.ini"
   "$game" >"$work/log1366.$whole" 2>&1 &
   pid=$!
-  findWindow || { echo "1366 x 768: no window"; failures=$((failures + 1)); continue; }
+  findWindow || {
+    echo "1366 x 768: no window; the game said:"
+    cat "$work/log1366.$whole"
+    failures=$((failures + 1))
+    continue
+  }
   xdotool windowmove "$win" 0 0 windowsize "$win" 1366 768
   expected=$work/title.1366.expected.png
   [ $whole = true ] && expected=$work/title.1366.whole.png

@@ -19,12 +19,15 @@ startDisplay() {
   export DISPLAY=:$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 }
 
-# findWindow: the game's window id in $win (empty when none appeared within 10 s).
+# findWindow: the game's window id in $win (empty when none appeared). A loaded machine can
+# take many seconds to start the game, so it waits up to 60 s, and stops early when the game
+# started as $pid (if set) has already ended.
 findWindow() {
   win=
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     win=$(xdotool search --name 跳鞠譚 2>/dev/null | head -n 1)
     [ -n "$win" ] && return 0
+    [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && return 1
     sleep 0.1
   done
   return 1
