@@ -39,13 +39,10 @@ expect "no Japanese font" 0 "fonts-ipafont-gothic" $?
 
 # No sound card: a real window on a virtual display, with an audio driver that cannot open.
 if command -v Xvfb >/dev/null; then
-  n=120
-  while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-  Xvfb :$n -screen 0 1280x1024x24 >/dev/null 2>&1 &
-  xvfb=$!
-  # Up to 30 s: a loaded machine can take seconds to start it.
-  for _ in $(seq 300); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-  DISPLAY=:$n SDL_AUDIODRIVER=none-such "$game" --frames 30 2>"$work/err" >/dev/null
+  # shellcheck source=x_session.sh
+  . "$(dirname "$0")/x_session.sh"
+  startDisplay 120 1280x1024x24
+  SDL_AUDIODRIVER=none-such "$game" --frames 30 2>"$work/err" >/dev/null
   code=$?
   kill $xvfb
   expect "no sound card" 0 "audio" $code

@@ -1,21 +1,25 @@
 # Sourced by the scripts that play the game in a real window: a private Xvfb and the game's
 # window found on it. Sets DISPLAY for SDL's x11 driver and a silent audio driver.
 
-# startDisplay FIRST SIZE: Xvfb on the first free display from FIRST (SIZE like 1280x1024x24),
-# stopped when the script exits; the script ends with a message when none came up. A loaded
-# machine (a cold CI run builds beside the tests) can take seconds to start one.
+# startDisplay FIRST SIZE: a private Xvfb (SIZE like 1280x1024x24), stopped when the script
+# exits; the script ends with a message when none came up. Xvfb picks a free display itself and
+# says which (-displayfd), so scripts run side by side never race for one; FIRST is kept for the
+# callers and unused. A loaded machine (a cold CI run builds beside the tests) can take seconds
+# to start one.
 startDisplay() {
-  display=$1
-  while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-  Xvfb :$display -screen 0 "$2" -nolisten tcp >/dev/null 2>&1 &
+  local said
+  said=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$said" >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null' EXIT
   for _ in $(seq 300); do
-    [ -e /tmp/.X11-unix/X$display ] && break
+    [ -s "$said" ] && break
     kill -0 $xvfb 2>/dev/null || break
     sleep 0.1
   done
-  [ -e /tmp/.X11-unix/X$display ] || { echo "FAILED: Xvfb :$display did not start"; exit 1; }
+  display=$(head -n 1 "$said")
+  rm -f "$said"
+  [ -n "$display" ] || { echo "FAILED: Xvfb did not start"; exit 1; }
   export DISPLAY=:$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 }
 
