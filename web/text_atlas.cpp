@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     nullKitPreparedText = notePrepared;
     if (!startUp()) return 1;
     // The kit's own overlay lines (pause menu, notes, hint) in every language, with the values
-    // the menu can show: every volume, scale and switch, and every key's name. The hint names
-    // the default keys only: rebinding a key dismisses it (comforts.cpp).
+    // the menu can show: every volume, scale and switch of the settings table, and every key's
+    // name. The hint names the default keys only: rebinding a key dismisses it (comforts.cpp).
     for (Language language : {Language::Japanese, Language::English}) {
         int count = 0;
         const char* const* texts = overlayTexts(language, count);
@@ -58,10 +58,11 @@ int main(int argc, char** argv) {
                 menu.open = true;
                 menu.page = page;
                 menu.screenshotOffered = false;  // as the browser shows it (F12 is the browser's)
-                settings.musicVolume = settings.effectsVolume = value;
-                settings.scale = value % 5;
-                settings.fullscreen = settings.pauseOnFocusLoss = value % 2 == 0;
-                settings.wholePixels = value % 2 != 0;
+                for (const SettingRow& row : kSettingRows) {
+                    if (row.kind == SettingKind::Volume) settings.*row.number = value;
+                    if (row.kind == SettingKind::Scale) settings.*row.number = value % 5;
+                    if (row.kind == SettingKind::Switch) settings.*row.flag = value % 2 == 0;
+                }
                 menuOverlay(menu, settings, language, overlay);
                 noteOverlayLines(overlay);
             }

@@ -48,18 +48,21 @@ void save() {
     platform::settingsSaved(options.settingsPath);
 }
 
+// The menu's changes to the rows of one effect, kept in what the file will hold.
+void keep(SettingEffect effect) {
+    for (const SettingRow& row : kSettingRows)
+        if (row.effect == effect) copySetting(row, current, saved);
+}
+
 void apply(MenuResult result) {
     switch (result) {
         case MenuResult::SoundChanged:
-            saved.musicVolume = current.musicVolume;
-            saved.effectsVolume = current.effectsVolume;
+            keep(SettingEffect::Sound);
             setMixVolumes(current.musicVolume, current.effectsVolume);
             save();
             break;
         case MenuResult::WindowChanged:
-            saved.scale = current.scale;
-            saved.fullscreen = current.fullscreen;
-            saved.wholePixels = current.wholePixels;
+            keep(SettingEffect::Window);
             platform::setWholePixels(current.wholePixels);
             platform::setWindowMode(current.scale, current.fullscreen);
             save();
@@ -73,12 +76,8 @@ void apply(MenuResult result) {
                 hintShown = false;
                 saved.hintSeen = current.hintSeen = true;
             }
-            std::copy(current.bindings, current.bindings + kGameKeyCount, saved.bindings);
-            saved.pauseOnFocusLoss = current.pauseOnFocusLoss;
-            if (current.languageSet) {
-                saved.languageSet = true;
-                saved.language = language = current.language;
-            }
+            keep(SettingEffect::Saved);
+            if (current.languageSet) language = current.language;
             save();
             break;
         case MenuResult::Quit:

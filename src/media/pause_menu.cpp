@@ -11,9 +11,7 @@ namespace {
 
 struct Words {
     const char* paused;
-    const char* rows[kMainRows];
     const char* controls;
-    const char* keys[kGameKeyCount];
     const char* defaults;
     const char* back;
     const char* on;
@@ -32,10 +30,7 @@ struct Words {
 
 constexpr Words kJapanese = {
     "ポーズ",
-    {"ゲームに戻る", "音楽の音量", "効果音の音量", "操作設定", "画面の倍率", "整数倍で表示",
-     "全画面表示", "言語 Language", "非アクティブ時に一時停止", "ゲームを終了"},
     "操作設定",
-    {"決定", "ダッシュ", "ジャンプ", "上・扉に入る", "下", "左", "右"},
     "初期設定に戻す",
     "戻る",
     "オン",
@@ -54,10 +49,7 @@ constexpr Words kJapanese = {
 
 constexpr Words kEnglish = {
     "Paused",
-    {"Resume", "Music volume", "Effects volume", "Controls", "Window size", "Whole pixels only",
-     "Fullscreen", "Language 言語", "Pause when inactive", "Quit game"},
     "Controls",
-    {"Confirm", "Dash", "Jump", "Up / enter door", "Down", "Left", "Right"},
     "Restore defaults",
     "Back",
     "On",
@@ -77,6 +69,9 @@ constexpr Words kEnglish = {
 const Words& words(Language language) {
     return language == Language::English ? kEnglish : kJapanese;
 }
+
+// Labels in the table are by Language.
+int languageIndex(Language language) { return language == Language::English; }
 
 constexpr uint32_t kTextColour = 0x000000;
 constexpr uint32_t kGreyColour = 0x505050;
@@ -125,8 +120,10 @@ int rowCount(const PauseMenu& menu) {
     return menu.page == MenuPage::Main ? int(kMainRows) : kControlsRows;
 }
 
+// The window size is left out where the page sizes the picture.
 bool rowShown(const PauseMenu& menu, int row) {
-    return menu.page != MenuPage::Main || row != RowScale || menu.scaleOffered;
+    return menu.page != MenuPage::Main || settingOfMenuRow(row).kind != SettingKind::Scale ||
+           menu.scaleOffered;
 }
 
 // The row `step` (1 or -1) rows away from the cursor, round the page, past hidden rows.
@@ -151,31 +148,38 @@ int nextScale(int scale, int step, int maxScale) {
     return ((std::clamp(scale, 0, maxScale) + step) % n + n) % n;
 }
 
+MenuResult resultOf(SettingEffect effect) {
+    switch (effect) {
+        case SettingEffect::Sound:
+            return MenuResult::SoundChanged;
+        case SettingEffect::Window:
+            return MenuResult::WindowChanged;
+        case SettingEffect::Saved:
+            return MenuResult::SettingsChanged;
+        default:
+            return MenuResult::Nothing;
+    }
+}
+
 MenuResult changeValue(PauseMenu& menu, Settings& s, int step) {
-    switch (menu.cursor) {
-        case RowMusic:
-        case RowEffects: {
-            int& v = menu.cursor == RowMusic ? s.musicVolume : s.effectsVolume;
+    const SettingRow& row = settingOfMenuRow(menu.cursor);
+    switch (row.kind) {
+        case SettingKind::Volume: {
+            int& v = s.*row.number;
             int was = v;
-            v = std::clamp(v + step, 0, kMaxVolume);
-            return v == was ? MenuResult::Nothing : MenuResult::SoundChanged;
+            v = std::clamp(v + step, row.min, row.max);
+            return v == was ? MenuResult::Nothing : resultOf(row.effect);
         }
-        case RowScale:
-            s.scale = nextScale(s.scale, step, menu.maxScale);
-            return MenuResult::WindowChanged;
-        case RowWholePixels:
-            s.wholePixels = !s.wholePixels;
-            return MenuResult::WindowChanged;
-        case RowFullscreen:
-            s.fullscreen = !s.fullscreen;
-            return MenuResult::WindowChanged;
-        case RowLanguage:
+        case SettingKind::Scale:
+            s.*row.number = nextScale(s.*row.number, step, menu.maxScale);
+            return resultOf(row.effect);
+        case SettingKind::Switch:
+            s.*row.flag = !(s.*row.flag);
+            return resultOf(row.effect);
+        case SettingKind::Language:
             s.language = s.language == Language::English ? Language::Japanese : Language::English;
             s.languageSet = true;
-            return MenuResult::SettingsChanged;
-        case RowPauseOnFocusLoss:
-            s.pauseOnFocusLoss = !s.pauseOnFocusLoss;
-            return MenuResult::SettingsChanged;
+            return resultOf(row.effect);
         default:
             return MenuResult::Nothing;
     }
@@ -239,10 +243,10 @@ MenuResult menuInput(PauseMenu& menu, Settings& s, MenuInput input) {
             menu.page = MenuPage::Controls;
             menu.cursor = 0;
             return MenuResult::Nothing;
-        case RowMusic:
-        case RowEffects:
-            return MenuResult::Nothing;
         default:
+            // Volumes move with Left and Right only; the other values step on.
+            if (settingOfMenuRow(menu.cursor).kind == SettingKind::Volume)
+                return MenuResult::Nothing;
             return changeValue(menu, s, 1);
     }
 }
@@ -269,24 +273,38 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
     o.highlightRect = {kPanel.x + 8, row(menu.cursor) - 3, kPanel.w - 16, kRowPitch};
     if (menu.page == MenuPage::Main) {
         addText(o, kLabelX, kTitleY, w.paused);
+        const int l = languageIndex(language);
         for (int i = 0; i < kMainRows; ++i)
-            if (rowShown(menu, i)) addText(o, kLabelX, row(i), w.rows[i]);
-        addFormatted(o, kValueX, row(RowMusic), "%d", s.musicVolume);
-        addFormatted(o, kValueX, row(RowEffects), "%d", s.effectsVolume);
-        if (menu.scaleOffered && s.scale == 0)
-            addText(o, kValueX, row(RowScale), w.autoScale);
-        else if (menu.scaleOffered)
-            addFormatted(o, kValueX, row(RowScale), w.scaleFormat, s.scale);
-        addText(o, kValueX, row(RowWholePixels), s.wholePixels ? w.on : w.off);
-        addText(o, kValueX, row(RowFullscreen), s.fullscreen ? w.on : w.off);
-        addText(o, kValueX, row(RowLanguage), w.languageName);
-        addText(o, kValueX, row(RowPauseOnFocusLoss), s.pauseOnFocusLoss ? w.on : w.off);
+            if (rowShown(menu, i)) addText(o, kLabelX, row(i), settingOfMenuRow(i).label[l]);
+        for (int i = 0; i < kMainRows; ++i) {
+            const SettingRow& r = settingOfMenuRow(i);
+            if (!rowShown(menu, i)) continue;
+            switch (r.kind) {
+                case SettingKind::Volume:
+                    addFormatted(o, kValueX, row(i), "%d", s.*r.number);
+                    break;
+                case SettingKind::Scale:
+                    if (s.*r.number == 0)
+                        addText(o, kValueX, row(i), w.autoScale);
+                    else
+                        addFormatted(o, kValueX, row(i), w.scaleFormat, s.*r.number);
+                    break;
+                case SettingKind::Switch:
+                    addText(o, kValueX, row(i), s.*r.flag ? w.on : w.off);
+                    break;
+                case SettingKind::Language:
+                    addText(o, kValueX, row(i), w.languageName);
+                    break;
+                default:
+                    break;
+            }
+        }
         addText(o, kCursorX, kHelpY,
                 menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot, kGreyColour);
     } else {
         addText(o, kLabelX, kTitleY, w.controls);
         for (int i = 0; i < kGameKeyCount; ++i) {
-            addText(o, kLabelX, row(i), w.keys[i]);
+            addText(o, kLabelX, row(i), kGameKeys[i].label[languageIndex(language)]);
             if (menu.rebinding == i)
                 addText(o, kValueX, row(i), "…");
             else
@@ -325,8 +343,9 @@ const char* const* overlayTexts(Language language, int& count) {
                           w.languageName, w.controlsHelp, w.pressKey, w.menuKeys,
                           w.menuKeysWithoutScreenshot, w.screenshot, w.screenshotFailed, "■", "…"})
         list[count++] = t;
-    for (const char* t : w.rows) list[count++] = t;
-    for (const char* t : w.keys) list[count++] = t;
+    for (int i = 0; i < kMainRows; ++i)
+        list[count++] = settingOfMenuRow(i).label[languageIndex(language)];
+    for (const GameKeyRow& key : kGameKeys) list[count++] = key.label[languageIndex(language)];
     return list;
 }
 

@@ -7,23 +7,12 @@
 
 #include "media/canvas.h"
 #include "media/settings.h"
+#include "media/settings_table.h"
 
 enum class MenuPage : uint8_t { Main, Controls };
 
-// Rows of the main page, top to bottom.
-enum MainRow : uint8_t {
-    RowResume,
-    RowMusic,
-    RowEffects,
-    RowControls,
-    RowScale,
-    RowWholePixels,
-    RowFullscreen,
-    RowLanguage,
-    RowPauseOnFocusLoss,
-    RowQuit,
-};
-constexpr int kMainRows = RowQuit + 1;
+// The main page's rows (MainRow), their labels and values are the settings table's.
+
 // Rows of the Controls page: one per game key, then these two.
 constexpr int kRowDefaults = kGameKeyCount;
 constexpr int kRowBack = kGameKeyCount + 1;
@@ -46,9 +35,9 @@ enum class MenuResult : uint8_t {
     Nothing,
     Close,            // back to the game
     Quit,             // leave the game
-    SoundChanged,     // volumes: apply to the mixer, save
-    WindowChanged,    // scale, whole pixels or fullscreen: apply to the window, save
-    SettingsChanged,  // anything else (bindings, language, pausing): save
+    SoundChanged,     // a row of SettingEffect::Sound (volumes): apply to the mixer, save
+    WindowChanged,    // a row of SettingEffect::Window: apply to the window, save
+    SettingsChanged,  // a row of SettingEffect::Saved (bindings, language, pausing): save
 };
 
 void openMenu(PauseMenu& menu);

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "media/demo.h"
 #include "media/input_file.h"
 #include "media/output_file.h"
+#include "media/settings_table.h"
 
 namespace {
 
@@ -91,51 +94,42 @@ constexpr KeyNameEntry kKeyNames[] = {
     {230, "Right Alt"},
 };
 constexpr int kMaxScancode = 511;
+static_assert(settingOfMenuRow(RowControls).max == kMaxScancode, "bindings are scancodes 1..511");
 // A settings file is a few hundred bytes; anything past 64 KiB is not one.
 constexpr uint64_t kMaxSettingsBytes = 65536;
-constexpr int kMaxScale = 16;
 
-constexpr const char* kGameKeyNames[kGameKeyCount] = {"confirm", "dash", "jump", "up",
-                                                      "down",    "left", "right"};
-
-// Every setting the file holds, by section and name.
-enum Field : uint8_t {
-    FMusic,
-    FEffects,
-    FKeyFirst,  // then one per game key
-    FScale = FKeyFirst + kGameKeyCount,
-    FFullscreen,
-    FWholePixels,
-    FPauseOnFocusLoss,
-    FLanguage,
-    FHintSeen,
-    kFieldCount
+// Every line the file can hold: a table row, and for the keys' row one per game key.
+struct Field {
+    const SettingRow* row;
+    int key;  // the game key, in the keys' row
 };
+constexpr int fieldCount() {
+    int n = 0;
+    for (const SettingRow& row : kSettingRows)
+        n += row.kind == SettingKind::Keys ? kGameKeyCount : row.section != nullptr;
+    return n;
+}
+constexpr int kFieldCount = fieldCount();
+constexpr std::array<Field, kFieldCount> kFields = [] {
+    std::array<Field, kFieldCount> fields{};
+    int n = 0;
+    for (const SettingRow& row : kSettingRows) {
+        if (row.kind == SettingKind::Keys)
+            for (int k = 0; k < kGameKeyCount; ++k) fields[size_t(n++)] = {&row, k};
+        else if (row.section)
+            fields[size_t(n++)] = {&row, 0};
+    }
+    return fields;
+}();
+
 struct FieldName {
     const char* section;
     const char* name;
 };
 FieldName fieldName(int f) {
-    if (f >= FKeyFirst && f < FKeyFirst + kGameKeyCount)
-        return {"keys", kGameKeyNames[f - FKeyFirst]};
-    switch (f) {
-        case FMusic:
-            return {"sound", "music_volume"};
-        case FEffects:
-            return {"sound", "effects_volume"};
-        case FScale:
-            return {"window", "scale"};
-        case FFullscreen:
-            return {"window", "fullscreen"};
-        case FWholePixels:
-            return {"window", "whole_pixels"};
-        case FPauseOnFocusLoss:
-            return {"window", "pause_on_focus_loss"};
-        case FLanguage:
-            return {"game", "language"};
-        default:
-            return {"game", "hint_seen"};
-    }
+    const Field& field = kFields[size_t(f)];
+    if (field.row->kind == SettingKind::Keys) return {field.row->section, kGameKeys[field.key].key};
+    return {field.row->section, field.row->key};
 }
 
 bool equalNoCase(std::string_view a, std::string_view b) {
@@ -173,47 +167,47 @@ bool parseBool(std::string_view s, bool& out) {
 }
 
 std::string fieldValue(const Settings& s, int f) {
-    if (f >= FKeyFirst && f < FKeyFirst + kGameKeyCount) return keyName(s.bindings[f - FKeyFirst]);
-    switch (f) {
-        case FMusic:
-            return std::to_string(s.musicVolume);
-        case FEffects:
-            return std::to_string(s.effectsVolume);
-        case FScale:
-            return s.scale == 0 ? "auto" : std::to_string(s.scale);
-        case FFullscreen:
-            return s.fullscreen ? "true" : "false";
-        case FWholePixels:
-            return s.wholePixels ? "true" : "false";
-        case FPauseOnFocusLoss:
-            return s.pauseOnFocusLoss ? "true" : "false";
-        case FLanguage:
+    const Field& field = kFields[size_t(f)];
+    const SettingRow& row = *field.row;
+    switch (row.kind) {
+        case SettingKind::Keys:
+            return keyName(s.bindings[field.key]);
+        case SettingKind::Scale:
+            if (s.*row.number == 0) return "auto";
+            [[fallthrough]];
+        case SettingKind::Volume:
+            return std::to_string(s.*row.number);
+        case SettingKind::Language:
             return !s.languageSet ? "auto" : s.language == Language::English ? "en" : "ja";
         default:
-            return s.hintSeen ? "true" : "false";
+            return s.*row.flag ? "true" : "false";
     }
 }
 
 // Stores one value; false with `why` when it cannot be used.
 bool setField(Settings& s, int f, std::string_view v, std::string& why) {
-    if (f >= FKeyFirst && f < FKeyFirst + kGameKeyCount) {
-        int code = keyFromName(std::string(v));
-        if (code < 0) return why = "no key named '" + std::string(v) + "'", false;
-        s.bindings[f - FKeyFirst] = code;
-        return true;
-    }
-    switch (f) {
-        case FMusic:
-        case FEffects:
-            if (!parseInt(v, 0, kMaxVolume, f == FMusic ? s.musicVolume : s.effectsVolume))
-                return why = "a volume is a whole number from 0 to 10", false;
+    const Field& field = kFields[size_t(f)];
+    const SettingRow& row = *field.row;
+    auto range = [&row] {
+        return "a whole number from " + std::to_string(row.min) + " to " + std::to_string(row.max);
+    };
+    switch (row.kind) {
+        case SettingKind::Keys: {
+            int code = keyFromName(std::string(v));
+            if (code < 0) return why = "no key named '" + std::string(v) + "'", false;
+            s.bindings[field.key] = code;
             return true;
-        case FScale:
-            if (equalNoCase(v, "auto")) return s.scale = 0, true;
-            if (!parseInt(v, 1, kMaxScale, s.scale))
-                return why = "the scale is 'auto' or a whole number from 1 to 16", false;
+        }
+        case SettingKind::Volume:
+            if (!parseInt(v, row.min, row.max, s.*row.number))
+                return why = "a volume is " + range(), false;
             return true;
-        case FLanguage:
+        case SettingKind::Scale:
+            if (equalNoCase(v, "auto")) return s.*row.number = 0, true;
+            if (!parseInt(v, row.min, row.max, s.*row.number))
+                return why = "the scale is 'auto' or " + range(), false;
+            return true;
+        case SettingKind::Language:
             if (equalNoCase(v, "auto")) return s.languageSet = false, true;
             if (equalNoCase(v, "ja") || equalNoCase(v, "en")) {
                 s.languageSet = true;
@@ -221,14 +215,9 @@ bool setField(Settings& s, int f, std::string_view v, std::string& why) {
                 return true;
             }
             return why = "the language is 'ja', 'en' or 'auto'", false;
-        default: {
-            bool* flag = f == FFullscreen         ? &s.fullscreen
-                         : f == FWholePixels      ? &s.wholePixels
-                         : f == FPauseOnFocusLoss ? &s.pauseOnFocusLoss
-                                                  : &s.hintSeen;
-            if (!parseBool(v, *flag)) return why = "expected true or false", false;
+        default:
+            if (!parseBool(v, s.*row.flag)) return why = "expected true or false", false;
             return true;
-        }
     }
 }
 
@@ -455,7 +444,26 @@ int keyFromName(const std::string& name) {
     return -1;
 }
 
-const char* gameKeyName(GameKey key) { return kGameKeyNames[key]; }
+const char* gameKeyName(GameKey key) { return kGameKeys[key].key; }
+
+void copySetting(const SettingRow& row, const Settings& from, Settings& to) {
+    switch (row.kind) {
+        case SettingKind::Keys:
+            std::copy(from.bindings, from.bindings + kGameKeyCount, to.bindings);
+            break;
+        case SettingKind::Language:
+            if (from.languageSet) {
+                to.languageSet = true;
+                to.language = from.language;
+            }
+            break;
+        case SettingKind::Action:
+            break;
+        default:
+            if (row.number) to.*row.number = from.*row.number;
+            if (row.flag) to.*row.flag = from.*row.flag;
+    }
+}
 
 Language languageOfLocale(const char* locale) {
     if (!locale || !*locale) return Language::Japanese;

@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "media/settings_table.h"
 
 namespace fs = std::filesystem;
 
@@ -168,6 +171,45 @@ TEST(SettingsWrite, OnlyChangedLinesAreRewrittenAndEverythingElseKept) {
         warnings.clear();
         parseSettings(text, back, again, warnings);
         EXPECT_EQ(back, s) << c.name;
+    }
+}
+
+// Every row of the settings table, changed alone from the defaults, writes one line into its own
+// section and reads back as written; and the menu's copy of it carries that change and no
+// other. A row pointing at another row's value, or reading what it does not write, fails here.
+TEST(SettingsTable, EachRowChangedAloneWritesOneLineAndReadsBack) {
+    for (const SettingRow& row : kSettingRows) {
+        if (row.kind == SettingKind::Action) continue;
+        const std::string name = row.key ? row.key : row.section;
+        Settings changed;
+        switch (row.kind) {
+            case SettingKind::Volume:
+            case SettingKind::Scale:
+                changed.*row.number = row.max - 1;
+                break;
+            case SettingKind::Switch:
+                changed.*row.flag = !(changed.*row.flag);
+                break;
+            case SettingKind::Language:
+                changed.languageSet = true;
+                changed.language = Language::English;
+                break;
+            default:
+                changed.bindings[GkDash] = 27;  // X
+                break;
+        }
+        ASSERT_NE(changed, Settings{}) << name;
+        const std::string text = formatSettings(SettingsDocument{}, changed);
+        const std::string line = row.key ? row.key : gameKeyName(GkDash);
+        EXPECT_EQ(text.find(std::string("[") + row.section + "]\n" + line + " = "), size_t(0))
+            << name << ": " << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << name << ": " << text;
+        std::vector<SettingsWarning> warnings;
+        EXPECT_EQ(parsed(text, warnings), changed) << name << ": " << text;
+        EXPECT_TRUE(warnings.empty()) << name;
+        Settings copied;
+        copySetting(row, changed, copied);
+        EXPECT_EQ(copied, changed) << name;
     }
 }
 
