@@ -216,7 +216,7 @@ quitByMenu() {
     code="no window"
     return
   fi
-  xdotool key --window "$win" Escape Down Left Down Down Down Down Down Down Down Return
+  xdotool key --window "$win" Escape Down Left Down Down Down Down Down Down Down Down Return
   wait $pid
   code=$?
 }
