@@ -45,7 +45,7 @@ step() {
 }
 
 # Each library is built from a copy, so the unpacked sources stay clean for other users.
-copy() { rm -rf "$work/$1"; cp -a "$2" "$work/$1"; cd "$work/$1"; }
+copy() { rm -rf "${work:?}/${1:?}"; cp -a "$2" "$work/$1"; cd "$work/$1"; }
 
 copy zlib "${sources[0]}"
 step ./configure --static --prefix="$prefix"

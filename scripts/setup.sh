@@ -13,7 +13,7 @@ packages=(cmake g++ pkg-config make
 if [ "${1:-}" = --test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick sox
     clang libclang-rt-14-dev clang-format desktop-file-utils appstream python3
-    dpkg-dev debhelper lintian xauth)
+    dpkg-dev debhelper lintian xauth shellcheck)
 fi
 # dpkg-buildpackage and debhelper build the packages (debian/control's Build-Depends are the
 # packages above); autopkgtest with xvfb, xauth, xdotool and python3 runs debian/tests.

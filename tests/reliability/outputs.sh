@@ -46,13 +46,12 @@ fresh() {
     cp old.bin row/keep.png && cp old.bin row/keep.jsonl
 }
 same() { cmp -s "$1" "$2"; }
-noTemp() { ! ls -A row | grep -q '\.tmp$'; }
+noTemp() { [ -z "$(find row -maxdepth 1 -name '*.tmp')" ]; }
 run() { "$game" "$@" 2>err >out; code=$?; }
 # Waits (up to 60 s: sanitizer builds are slow) until the recording to row/keep.demo has a few
 # runs in its temporary file.
 recorded() {
-  local i
-  for i in $(seq 600); do
+  for _ in $(seq 600); do
     [ "$(cat row/.keep.demo.*.tmp 2>/dev/null | wc -l)" -ge 10 ] && return
     sleep 0.1
   done
@@ -74,6 +73,7 @@ check "screenshot through a link to a full device" 1 "row/link.png" '[ -L row/li
 for what in "--screenshot 1:row/keep.png" "--trace row/keep.jsonl" "--record row/keep.demo"; do
   fresh
   file=${what##*[ :]}
+  # shellcheck disable=SC2086 # $what is an option and its value: two words on purpose
   code=$( (ulimit -f 1 && "$game" --headless --datadir "$data" --replay long.demo --frames 3000 \
     $what 2>err >out); echo $?)
   check "full disk (ulimit -f) with $what" 1 "File too large" "same $file old.${file##*.} 2>/dev/null || same $file old.bin && noTemp"
@@ -108,6 +108,7 @@ for sig in TERM INT HUP QUIT; do
   frames=$(wc -l <a.jsonl)
   "$game" --headless --datadir "$data" --replay long.demo --seed "$seed" --frames "$frames" \
     --trace b.jsonl 2>/dev/null
+  # shellcheck disable=SC2016 # check evals its test after the run: expanded then
   check "SIG$sig while recording" $((128 + $(kill -l $sig))) "saved in '$work/row/keep.demo'" \
     '[ "$frames" -gt 60 ] && same a.jsonl b.jsonl && same row/keep.jsonl old.bin && noTemp'
 done
@@ -119,10 +120,12 @@ recorded
 kill -s KILL $pid
 wait $pid
 code=$?
-left=$(ls -A row | grep '^\.keep\.demo\..*\.tmp$')
+left=$(find row -maxdepth 1 -name '.keep.demo.*.tmp' -printf '%f\n')
 "$game" --headless --datadir "$data" --replay "row/$left" --frames 60 2>/dev/null >/dev/null
+# shellcheck disable=SC2034 # read by the test check evals below
 replays=$?
 headless --frames 1 --record row/keep.demo
+# shellcheck disable=SC2016 # check evals its test after the run: expanded then
 check "SIGKILL while recording: the next start names what is left" 0 "row/$left' holds the recording" \
   'same old.demo row/old.demo && [ -n "$left" ] && [ $replays = 0 ]'
 
@@ -134,6 +137,7 @@ for args in "--replay row/keep.demo --trace row/keep.demo" \
   "--frames 3 --record row/keep.demo --trace row/alias.demo" \
   "--frames 3 --record row/alias.demo --settings row/keep.demo" \
   "--frames 3 --screenshot 1:row/s.png --screenshot 2:row/./s.png"; do
+  # shellcheck disable=SC2086 # $args is options and their values, split on purpose
   headless $args
   check "one file twice: $args" 2 "are the same file" 'same row/keep.demo old.demo && [ ! -e row/s.png ]'
 done
@@ -154,6 +158,7 @@ check "one file twice: HANEMARI_FRAME_STATS and --replay" 2 "are the same file" 
 for args in "--record row/loop_a" "--trace row/self" "--screenshot 1:row/loop_b"; do
   fresh
   ln -s loop_b row/loop_a && ln -s loop_a row/loop_b && ln -s self row/self
+  # shellcheck disable=SC2086 # $args is an option and its value, split on purpose
   headless --frames 3 $args
   check "links in a loop: $args" 2 "Too many levels of symbolic links" \
     '[ -L row/loop_a ] && [ -L row/loop_b ] && [ -L row/self ] && noTemp'
@@ -211,7 +216,7 @@ quitByMenu() {
     code="no window"
     return
   fi
-  xdotool key --window "$win" Escape Down Left Down Down Down Down Down Down Down Return
+  xdotool key --window "$win" Escape Down Left Down Down Down Down Down Down Down Down Return
   wait $pid
   code=$?
 }
@@ -222,17 +227,19 @@ fresh
 pid=$!
 recorded
 open=""
-for task in /proc/$pid/task/*; do
+for task in "/proc/$pid/task/"*; do
   [ "${task##*/}" = $pid ] && continue
   blocked=$((16#$(sed -n 's/^SigBlk:\s*//p' "$task/status")))
   for sig in HUP INT QUIT USR1 USR2 ALRM TERM; do
     (((blocked >> ($(kill -l $sig) - 1)) & 1)) || open="$open $(cat "$task/comm"):$sig"
   done
 done
-threads=$(($(ls /proc/$pid/task | wc -l) - 1))
+# shellcheck disable=SC2034 # read by the test check evals below
+threads=$(($(find "/proc/$pid/task" -mindepth 1 -maxdepth 1 | wc -l) - 1))
 kill -KILL $pid
 wait $pid
 code=0
+# shellcheck disable=SC2016 # check evals its test after the run: expanded then
 check "every thread but the main one blocks the ending signals (open:$open)" 0 "" \
   '[ -z "$open" ] && [ $threads -ge 1 ]'
 
@@ -244,11 +251,12 @@ for sigs in "USR1 USR2" "HUP USR1" "TERM USR2" "USR1 ALRM HUP"; do
   recorded
   codes=""
   for sig in $sigs; do
-    codes="$codes $((128 + $(kill -l $sig)))"
-    kill -s $sig $pid
+    codes="$codes $((128 + $(kill -l "$sig")))"
+    kill -s "$sig" $pid
   done
   wait $pid
   code=$?
+  # shellcheck disable=SC2016 # check evals its test after the run: expanded then
   check "SIG${sigs// /+SIG} at once while recording" "$code" "saved in '$work/row/keep.demo'" \
     '[[ " $codes " == *" $code "* ]] && ! same row/keep.demo old.demo && noTemp'
 done

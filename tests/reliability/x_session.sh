@@ -1,5 +1,6 @@
 # Sourced by the scripts that play the game in a real window: a private Xvfb and the game's
 # window found on it. Sets DISPLAY for SDL's x11 driver and a silent audio driver.
+# shellcheck shell=bash
 
 # startDisplay FIRST SIZE: a private Xvfb (SIZE like 1280x1024x24), stopped when the script
 # exits; the script ends with a message when none came up. Xvfb picks a free display itself and
@@ -20,7 +21,7 @@ startDisplay() {
   display=$(head -n 1 "$said")
   rm -f "$said"
   [ -n "$display" ] || { echo "FAILED: Xvfb did not start"; exit 1; }
-  export DISPLAY=:$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+  export DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 }
 
 # findWindow: the game's window id in $win (empty when none appeared). A loaded machine can
