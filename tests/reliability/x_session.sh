@@ -1,21 +1,24 @@
 # Sourced by the scripts that play the game in a real window: a private Xvfb and the game's
 # window found on it. Sets DISPLAY for SDL's x11 driver and a silent audio driver.
 
-# startDisplay FIRST SIZE: Xvfb on the first free display from FIRST (SIZE like 1280x1024x24),
-# stopped when the script exits; the script ends with a message when none came up. A loaded
-# machine (a cold CI run builds beside the tests) can take seconds to start one.
+# startDisplay SIZE: Xvfb (SIZE like 1280x1024x24) on a display number it picks itself, free
+# of any other test's or user's, stopped when the script exits; waits until it takes
+# connections (a loaded machine, as a cold CI run building beside the tests, can take seconds),
+# and ends the script with a message when it did not come up.
 startDisplay() {
-  display=$1
-  while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-  Xvfb :$display -screen 0 "$2" -nolisten tcp >/dev/null 2>&1 &
+  local number
+  number=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null' EXIT
   for _ in $(seq 300); do
-    [ -e /tmp/.X11-unix/X$display ] && break
+    grep -q . "$number" && break
     kill -0 $xvfb 2>/dev/null || break
     sleep 0.1
   done
-  [ -e /tmp/.X11-unix/X$display ] || { echo "FAILED: Xvfb :$display did not start"; exit 1; }
+  display=$(head -n 1 "$number")
+  rm -f "$number"
+  [ -n "$display" ] || { echo "FAILED: Xvfb did not start"; exit 1; }
   export DISPLAY=:$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 }
 
