@@ -9,7 +9,9 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "media/input_file.h"
 #include "media/kit_internal.h"
 #include "media/pause_menu.h"
 #include "media/platform.h"
@@ -145,26 +147,31 @@ bool homeFolder(std::string& home, std::string& why) {
 
 // The value of XDG_PICTURES_DIR in xdg-user-dirs' file (`XDG_PICTURES_DIR="$HOME/Pictures"` or
 // an absolute path, backslash escapes undone); false when the line is missing or is none of
-// these (no closing quote, `$HOMEx`, relative), as xdg-user-dirs itself ignores it.
+// these (no closing quote, `$HOMEx`, relative), as xdg-user-dirs itself ignores it. The file is
+// read like any other input: only a regular file within a bound, so a FIFO or a device put in
+// its place is passed over at once instead of holding F12.
 bool userDirsPictures(const std::string& file, const std::string& home, bool homeKnown,
                       std::string& dir) {
-    std::FILE* f = std::fopen(file.c_str(), "re");
-    if (!f) return false;
+    constexpr uint64_t kMaxUserDirsBytes = 65536;  // the tool writes a few hundred bytes
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!readRegularFile(file.c_str(), kMaxUserDirsBytes, bytes, why)) return false;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
     bool found = false;
-    char line[1024];
-    while (std::fgets(line, sizeof line, f)) {
-        const std::string_view l(line);
-        const std::string_view key = "XDG_PICTURES_DIR=\"";
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view l = text.substr(start, end - start);
+        start = end + 1;
         if (!l.starts_with(key)) continue;
         std::string value;
         bool closed = false;
-        for (size_t k = key.size(); k < l.size() && !closed; ++k) {
+        // A NUL ends the line's text, as it would for any C reader of the file.
+        for (size_t k = key.size(); k < l.size() && l[k] != '\0' && !closed; ++k) {
             if (l[k] == '"')
                 closed = true;
-            else if (l[k] == '\\' && k + 1 < l.size() && l[k + 1] != '\n')
+            else if (l[k] == '\\' && k + 1 < l.size() && l[k + 1] != '\0')
                 value += l[++k];
-            else if (l[k] == '\n')
-                break;
             else
                 value += l[k];
         }
@@ -177,7 +184,6 @@ bool userDirsPictures(const std::string& file, const std::string& home, bool hom
         dir = value;
         found = true;
     }
-    std::fclose(f);
     return found;
 }
 

@@ -266,8 +266,13 @@ std::vector<std::string> unfinishedRecordings(const std::string& target) {
         uint64_t pid = 0;
         if (!parseDecimal(middle, 4194304, pid) || processAlive(long(pid))) continue;
         const std::string full = (slash == std::string::npos ? "" : dir) + std::string(entry);
+        // Through the checked reader, as every input: a FIFO or a device under such a name is
+        // refused at once, never read and never made the controlling terminal; a file past the
+        // demo limit could not be replayed, so it is not offered.
         char head[16] = {};
-        const int in = open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        uint64_t size = 0;
+        std::string why;
+        const int in = openRegularFile(full.c_str(), kMaxDemoBytes, size, why);
         if (in < 0) continue;
         const ssize_t n = read(in, head, 15);
         close(in);

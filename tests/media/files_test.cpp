@@ -1,6 +1,7 @@
 // The files the game reads and writes: outputs put in place only when complete (and special
 // files left as they are), bounded regular-file reads, the same-file test, and demos recorded
 // as they grow (a valid demo at every step) and read a piece at a time.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -382,8 +383,18 @@ TEST_F(Files, UnfinishedRecordingsOfEndedProcessesAreFound) {
     write(temporaryNameFor(path("other.demo"), child, 0).substr(dir.string().size() + 1),
           "hanemari-demo 1\n");  // another target's
     write(temporaryNameFor(target, child, 1).substr(dir.string().size() + 1), "{\"frame\":0}\n");
+    // A FIFO under such a name, with a demo's first line waiting in it: not a recording, and
+    // what waits in it is not taken.
+    const std::string fifo = temporaryNameFor(target, child, 2);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "hanemari-demo 1\n", 16), 16);
     EXPECT_EQ(unfinishedRecordings(target),
               std::vector<std::string>{temporaryNameFor(target, child, 0)});
+    char waiting[16];
+    EXPECT_EQ(::read(writer, waiting, sizeof waiting), 16);
+    close(writer);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST_F(Kit, KitThatIsNotRunningFailsPresentAndIgnoresCalls) {
 
 // HOME and the XDG values as the XDG rules read them: absolute paths only, `$HOME` only as a
 // whole first component, a quoted value only with its closing quote; no folder at all (and the
-// reason why) rather than one relative to wherever the game runs.
+// reason why) rather than one relative to wherever the game runs; xdg-user-dirs' file only
+// within the bound every input has.
 TEST(PicturesFolder, TakesOnlyAbsoluteWellFormedValues) {
     const fs::path tmp = fs::temp_directory_path() / ("hm_pictures_" + std::to_string(getpid()));
     fs::create_directories(tmp / "cfg");
@@ -54,6 +55,13 @@ TEST(PicturesFolder, TakesOnlyAbsoluteWellFormedValues) {
         {{}, cfg, {}, "XDG_PICTURES_DIR=\"$HOME/Pics\"", "", "HOME is not set"},
         {"/h", cfg, "/env/pics", "XDG_PICTURES_DIR=\"/srv/pics\"", "/env/pics/hanemari", ""},
         {"/h", cfg, "env/pics", "", "/h/Pictures/hanemari", ""},
+        // A file far beyond what xdg-user-dirs writes is not read at all.
+        {"/h",
+         cfg,
+         {},
+         "XDG_PICTURES_DIR=\"/srv/pics\"\n" + std::string(70000, '#'),
+         "/h/Pictures/hanemari",
+         ""},
         // A relative XDG_CONFIG_HOME is ignored: the file under HOME is read.
         {home, "cfg", {}, "", home + "/Bilder/hanemari", ""},
     };
@@ -70,7 +78,7 @@ TEST(PicturesFolder, TakesOnlyAbsoluteWellFormedValues) {
     for (int i = 0; i < 3; ++i)
         if (const char* v = std::getenv(names[i])) before[i] = v;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.home.value_or("(unset)") + " / " + c.userDirs);
+        SCOPED_TRACE(c.home.value_or("(unset)") + " / " + c.userDirs.substr(0, 80));
         put("HOME", c.home);
         put("XDG_CONFIG_HOME", c.config);
         put("XDG_PICTURES_DIR", c.picturesEnv);

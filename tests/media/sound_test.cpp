@@ -104,6 +104,17 @@ struct DiskAudio : ::testing::Test {
         struct stat st {};
         return stat(outPath.c_str(), &st) == 0 ? long(st.st_size / 4) : 0;
     }
+    // Waits until the driver has written `frames` frames in all. It writes in real time at best
+    // and slower when the machine is busy, so the tests wait on what was written, never on the
+    // clock; false only past a deadline far beyond any such delay.
+    bool writtenReaches(long frames) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (written() < frames) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+        return true;
+    }
     Output finish() {
         shutdownSound();
         return readOutput(outPath);
@@ -115,13 +126,14 @@ struct DiskAudio : ::testing::Test {
 TEST_F(DiskAudio, ThreeVoicesSumAndTheFourthPlayRestartsTheFirst) {
     int h = loadSound(mp3("tone.mp3", {tone(1.5)}).c_str(), 3, -1);
     ASSERT_NE(h, -1);
+    const long start = written();
     holdSoundCommands(true);  // the three starts fall on the same output frame
     for (int i = 0; i < 3; ++i) playSound(h, 1, 1);
     holdSoundCommands(false);
-    std::this_thread::sleep_for(milliseconds(500));
+    ASSERT_TRUE(writtenReaches(start + frames(0.5)));
     long beforeFourth = written();
     playSound(h, 1, 1);
-    std::this_thread::sleep_for(milliseconds(1900));
+    ASSERT_TRUE(writtenReaches(beforeFourth + frames(1.9)));
     Output out = finish();
 
     long t0 = out.onset();
@@ -159,20 +171,20 @@ TEST_F(DiskAudio, VolumesActOnTheirOwnKindAndLoudSumsAreLimitedNotClipped) {
     setMixVolumes(5, 10);
     const long musicFrom = written();
     playSound(music, 1, 1);
-    std::this_thread::sleep_for(milliseconds(550));
+    ASSERT_TRUE(writtenReaches(musicFrom + frames(0.55)));
     const long effectFrom = written();
     playSound(effect, 1, 1);
-    std::this_thread::sleep_for(milliseconds(550));
+    ASSERT_TRUE(writtenReaches(effectFrom + frames(0.55)));
     setMixVolumes(10, 10);
-    std::this_thread::sleep_for(milliseconds(60));
+    ASSERT_TRUE(writtenReaches(written() + frames(0.06)));
     const long exactFrom = written();
     playSound(music, 1, 1);
-    std::this_thread::sleep_for(milliseconds(550));
+    ASSERT_TRUE(writtenReaches(exactFrom + frames(0.55)));
     const long loudFrom = written();
     holdSoundCommands(true);
     for (int i = 0; i < 3; ++i) playSound(loud, 1, 1);
     holdSoundCommands(false);
-    std::this_thread::sleep_for(milliseconds(550));
+    ASSERT_TRUE(writtenReaches(loudFrom + frames(0.55)));
     Output out = finish();
 
     const double atFive = kOneVoice * std::pow(10.0, -15.0 / 20);  // five 3 dB steps down
@@ -207,14 +219,15 @@ TEST_F(DiskAudio, VolumesActOnTheirOwnKindAndLoudSumsAreLimitedNotClipped) {
 TEST_F(DiskAudio, APausedMixerIsSilentAndResumesWhereItStood) {
     const int h = loadSound(mp3("tone.mp3", {tone(0.6)}).c_str(), 3, -1);
     ASSERT_NE(h, -1);
+    const long start = written();
     playSound(h, 1, 1);
-    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_TRUE(writtenReaches(start + frames(0.3)));
     pauseMixer(true);
     const long pausedAt = written();
-    std::this_thread::sleep_for(milliseconds(500));
+    ASSERT_TRUE(writtenReaches(pausedAt + frames(0.5)));
     const long resumedAt = written();
     pauseMixer(false);
-    std::this_thread::sleep_for(milliseconds(600));
+    ASSERT_TRUE(writtenReaches(resumedAt + frames(0.6)));
     Output out = finish();
     const long t0 = out.onset();
     ASSERT_GE(t0, 0);
@@ -232,11 +245,12 @@ TEST_F(DiskAudio, LoopSoundsPastItsLengthWithoutGapsUntilStopped) {
     // 276 whole periods: the loop point joins the tone without a step.
     int h = loadSound(mp3("loop.mp3", {{kToneHz, kAmplitude, 276 * 64}}).c_str(), 3, -1);
     ASSERT_NE(h, -1);
+    const long start = written();
     playSound(h, 3, 1);
-    std::this_thread::sleep_for(milliseconds(1300));
+    ASSERT_TRUE(writtenReaches(start + frames(1.3)));
     long stoppedAt = written();
     stopSound(h);
-    std::this_thread::sleep_for(milliseconds(400));
+    ASSERT_TRUE(writtenReaches(stoppedAt + frames(0.4)));
     Output out = finish();
 
     long t0 = out.onset();
@@ -276,10 +290,11 @@ TEST_F(DiskAudio, FormatsPlayAtTheirPitchAndLevel) {
         ASSERT_NE(h, -1) << c.name;
         long from = written();
         playSound(h, 1, 1);
-        std::this_thread::sleep_for(milliseconds(450));
+        ASSERT_TRUE(writtenReaches(from + frames(0.45))) << c.name;
         Output out = readOutput(outPath);
         long t0 = out.onset(from);
         ASSERT_GE(t0, 0) << c.name;
+        ASSERT_GE(out.size(), t0 + frames(0.25)) << c.name;
         EXPECT_NEAR(out.rms(t0 + frames(0.05), t0 + frames(0.25)), kOneVoice, 0.06 * kOneVoice)
             << c.name;
         EXPECT_NEAR(out.frequency(t0 + frames(0.05), t0 + frames(0.25)), 440, 10) << c.name;
@@ -301,12 +316,12 @@ TEST_F(DiskAudio, LongTrackPlaysFromItsStartRightAfterLoading) {
     int h = loadSound(path.c_str(), 3, -1);
     ASSERT_NE(h, -1);
     playSound(h, 3, 1);
-    std::this_thread::sleep_for(milliseconds(800));
+    ASSERT_TRUE(writtenReaches(from + 4 * kBlock + frames(0.8)));
     Output out = finish();
     long t0 = out.onset(from);
     ASSERT_GE(t0, 0);
     // It starts within a few output blocks of the call, not after a whole decode (~100 ms).
-    EXPECT_LE(t0 - from, 4 * kBlock);
+    ASSERT_LE(t0 - from, 4 * kBlock);
     EXPECT_NEAR(out.frequency(t0, t0 + frames(0.29)), kToneHz, 10);
     EXPECT_LT(out.rms(t0 + frames(0.32), t0 + frames(0.48)), 0.05 * kOneVoice);
     EXPECT_NEAR(out.frequency(t0 + frames(0.55), t0 + frames(0.75)), 330, 10);
@@ -320,9 +335,11 @@ TEST_F(DiskAudio, MemoryStaysFlatOverManyLoadsAndReleases) {
         struct mallinfo2 m = mallinfo2();
         return long((m.uordblks + m.hblkhd) / 1024);
     };
-    // Released tracks are let go at the mixer's next output block (23 ms): wait for that.
+    // Released tracks are let go at the mixer's next output block (23 ms): wait for that, as
+    // long as a busy machine needs.
     auto settledCount = [] {
-        for (int wait = 0; wait < 200 && liveSoundCount() > 1; ++wait)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (liveSoundCount() > 1 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(milliseconds(10));
         return liveSoundCount();
     };
@@ -397,7 +414,7 @@ TEST_F(DiskAudio, BadFilesGiveMinusOneAndCallsOnItAreIgnored) {
     EXPECT_EQ(playSound(-1, 3, 1), -1);
     EXPECT_EQ(stopSound(-1), -1);
     EXPECT_EQ(deleteSound(-1, 0), -1);
-    std::this_thread::sleep_for(milliseconds(200));
+    ASSERT_TRUE(writtenReaches(from + frames(0.2)));
     Output out = finish();
     EXPECT_EQ(out.onset(from), -1);
 }

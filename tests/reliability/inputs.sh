@@ -143,15 +143,16 @@ rm -f tagged.mp3
 
 # ---- an ending signal acts at once, mid-run ----
 python3 -c "print('hanemari-demo 1'); print('1000000000 -')" >endless.demo
-start=$SECONDS
 (ulimit -v $limit && exec "$game" --headless --datadir "$data" --replay endless.demo 2>err >out) &
 pid=$!
 sleep 2
+# Timed from the signal: how long the game took to start on a busy machine does not count.
+start=$SECONDS
 kill -s TERM $pid
 wait $pid
 code=$?
 took=$((SECONDS - start))
-check "SIGTERM during a run" 143 "" 4
+check "SIGTERM during a run" 143 "" 2
 
 echo "$((runs - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

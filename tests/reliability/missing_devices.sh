@@ -41,7 +41,7 @@ expect "no Japanese font" 0 "fonts-ipafont-gothic" $?
 if command -v Xvfb >/dev/null; then
   # shellcheck source=x_session.sh
   . "$(dirname "$0")/x_session.sh"
-  startDisplay 120 1280x1024x24
+  startDisplay 1280x1024x24
   SDL_AUDIODRIVER=none-such "$game" --frames 30 2>"$work/err" >/dev/null
   code=$?
   kill $xvfb

@@ -205,10 +205,11 @@ check "trace to a FIFO with no reader" 2 "no process is reading the FIFO" '[ -p 
 # ---- 7. in a window, with the audio thread running: signals and the settings file ----
 # shellcheck source=x_session.sh
 . "$here/x_session.sh"
-startDisplay 80 1280x1024x24
+startDisplay 1280x1024x24
 export XDG_CONFIG_HOME=$work/config # none of the machine's settings apply
-# quitByMenu: Esc, the music volume one step down (saved at once), then the menu's Quit; waits
-# for the game ($pid) to end, as it does once it has taken every key before.
+# quitByMenu: Esc, the music volume one step down (saved at once), then the menu's Quit, its
+# last row, reached by going up past the first (so a row added to the menu changes nothing);
+# waits for the game ($pid) to end, as it does once it has taken every key before.
 quitByMenu() {
   if ! findWindow; then
     kill -KILL $pid
@@ -216,7 +217,7 @@ quitByMenu() {
     code="no window"
     return
   fi
-  xdotool key --window "$win" Escape Down Left Down Down Down Down Down Down Down Down Return
+  xdotool key --window "$win" Escape Down Left Up Up Return
   wait $pid
   code=$?
 }
@@ -339,6 +340,29 @@ for home in unset relhome; do
   check "F12 with HOME $home" 0 "cannot save a screenshot: no folder for it (HOME is" \
     '! grep -q "screenshot saved" out'
 done
+
+# F12 with a FIFO in place of xdg-user-dirs' file: passed over at once, the picture saved in
+# the usual folder and the FIFO left as it was.
+fresh
+mkdir row/home row/config
+mkfifo row/config/user-dirs.dirs
+HOME=$work/row/home XDG_CONFIG_HOME=$work/row/config \
+  env -u XDG_PICTURES_DIR "$game" --datadir "$data" --scale 1 --settings "$work/row/s.ini" 2>err >out &
+pid=$!
+findWindow && xdotool key --window "$win" F12
+for _ in $(seq 300); do
+  grep -q "screenshot saved" out || ! kill -0 $pid 2>/dev/null && break
+  sleep 0.1
+done
+if grep -q "screenshot saved" out; then
+  quitByMenu
+else
+  kill -KILL $pid 2>/dev/null
+  wait $pid
+  code="no screenshot within 30 s"
+fi
+check "F12 with a FIFO for user-dirs.dirs" 0 "" \
+  'find row/home/Pictures/hanemari -name "hanemari_*.png" -size +0 | grep -q . && [ -p row/config/user-dirs.dirs ]'
 
 echo "$((runs - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

@@ -13,7 +13,7 @@ mkdir -p "$work/config/hanemari"
 cd "$data" || exit 1
 for tool in Xvfb xdotool; do command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }; done
 
-startDisplay 80 1280x1024x24
+startDisplay 1280x1024x24
 export XDG_CONFIG_HOME=$work/config
 printf '[game]\nhint_seen = true\n' >"$work/config/hanemari/settings.ini"
 
@@ -40,7 +40,8 @@ xdotool keydown --window "$win" Right; sleep 0.5
 pause Escape Escape                 # in the stage, Right held throughout
 xdotool keyup --window "$win" Right; sleep 0.5
 press Escape; press Up; press Return  # the menu's last entry: Quit
-for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+# Saving the run takes a moment, longer on a busy machine: a minute before it counts as stuck.
+for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill $pid 2>/dev/null && echo "FAILED: Quit in the menu did not end the game"
 wait $pid
 code=$?

@@ -20,7 +20,7 @@ for tool in Xvfb xdotool import identify convert; do
   command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }
 done
 
-startDisplay 70 1600x1200x24
+startDisplay 1600x1200x24
 # A settings file of its own: none of the machine's settings apply, and no first-run hint shows.
 mkdir -p "$work/config/hanemari"
 printf '[game]\nhint_seen = true\n' >"$work/config/hanemari/settings.ini"
@@ -34,14 +34,25 @@ for f in $(seq 30 660); do shots+=(--screenshot "$f:$work/headless/$f.png"); don
 identify -format "%t %#\n" "$work"/headless/*.png >"$work/frames.txt"
 
 failures=0
+# settled FILE: captures the window ($win) into FILE once two captures a tenth of a second apart
+# are the same (the X server has drawn all it was sent; a busy machine makes it take longer).
+settled() {
+  local _
+  import -window "$win" "$1"
+  for _ in $(seq 100); do
+    sleep 0.1
+    import -window "$win" "$1.next.png"
+    [ "$(compare -metric AE "$1" "$1.next.png" null: 2>&1)" = 0 ] && return
+    mv "$1.next.png" "$1"
+  done
+}
 # check NAME FILE: stops the game ($pid, window $win, at $scale), captures its window and looks
 # the picture up among the headless frames (its number left in $matched).
 check() {
   local name=$1 file=$2 match differ
   # Stopped, the game sends nothing more: the screen keeps the last picture it presented.
   kill -STOP $pid
-  sleep 0.3
-  import -window "$win" "$work/$file.png"
+  settled "$work/$file.png"
   # The frame is found by the capture's every scale-th pixel; then the whole capture must equal
   # that frame scaled up.
   convert "$work/$file.png" -sample 640x480! "$work/$file.small.png"
@@ -77,20 +88,27 @@ for scale in 1 2; do
   if [ $scale = 1 ] && [ -n "$matched" ]; then
     # The menu over the picture: above the panel (rows 0 to 59) the window shows a frame drawn
     # at most 40 frames later at half brightness.
-    kill -CONT $pid
-    xdotool key --window "$win" Escape
-    sleep 0.5
-    import -window "$win" "$work/menu.png"
-    convert "$work/menu.png" -crop 640x60+0+0 +repage "$work/menu.strip.png"
-    under=
+    frames=()
     for f in $(seq "$matched" $((matched + 40))); do
       [ -e "$work/headless/$f.png" ] || break
       convert "$work/headless/$f.png" -crop 640x60+0+0 +repage -fx 'floor(u*255/2)/255' \
-        "$work/dimmed.png"
-      if [ "$(compare -metric AE "$work/menu.strip.png" "$work/dimmed.png" null: 2>&1)" = 0 ]; then
-        under=$f
-        break
-      fi
+        "$work/dimmed.$f.png"
+      frames+=("$f")
+    done
+    kill -CONT $pid
+    xdotool key --window "$win" Escape
+    # Until the menu is drawn (the game may take a while on a busy machine).
+    under=
+    for _ in $(seq 30); do
+      settled "$work/menu.png"
+      convert "$work/menu.png" -crop 640x60+0+0 +repage "$work/menu.strip.png"
+      for f in "${frames[@]}"; do
+        if [ "$(compare -metric AE "$work/menu.strip.png" "$work/dimmed.$f.png" null: 2>&1)" = 0 ]; then
+          under=$f
+          break
+        fi
+      done
+      [ -n "$under" ] && break
     done
     sleep 1
     import -window "$win" "$work/menu_later.png"
@@ -132,7 +150,7 @@ convert -size 1366x768 xc:black "$work/title.png" -geometry +363+144 -composite 
   "$work/title.1366.whole.png"
 kill "$xvfb" 2>/dev/null
 wait "$xvfb" 2>/dev/null
-startDisplay 80 1366x768x24
+startDisplay 1366x768x24
 for whole in false true; do
   printf '[game]\nhint_seen = true\n[window]\nwhole_pixels = %s\n' $whole \
     >"$work/config/hanemari/settings.ini"

@@ -2,24 +2,23 @@
 # window found on it. Sets DISPLAY for SDL's x11 driver and a silent audio driver.
 # shellcheck shell=bash
 
-# startDisplay FIRST SIZE: a private Xvfb (SIZE like 1280x1024x24), stopped when the script
-# exits; the script ends with a message when none came up. Xvfb picks a free display itself and
-# says which (-displayfd), so scripts run side by side never race for one; FIRST is kept for the
-# callers and unused. A loaded machine (a cold CI run builds beside the tests) can take seconds
-# to start one.
+# startDisplay SIZE: Xvfb (SIZE like 1280x1024x24) on a display number it picks itself, free
+# of any other test's or user's, stopped when the script exits; waits until it takes
+# connections (a loaded machine, as a cold CI run building beside the tests, can take seconds),
+# and ends the script with a message when it did not come up.
 startDisplay() {
-  local said
-  said=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$said" >/dev/null 2>&1 &
+  local number
+  number=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null' EXIT
   for _ in $(seq 300); do
-    [ -s "$said" ] && break
+    grep -q . "$number" && break
     kill -0 $xvfb 2>/dev/null || break
     sleep 0.1
   done
-  display=$(head -n 1 "$said")
-  rm -f "$said"
+  display=$(head -n 1 "$number")
+  rm -f "$number"
   [ -n "$display" ] || { echo "FAILED: Xvfb did not start"; exit 1; }
   export DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 }
