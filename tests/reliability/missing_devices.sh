@@ -41,10 +41,10 @@ expect "no Japanese font" 0 "fonts-ipafont-gothic" $?
 if command -v Xvfb >/dev/null; then
   # shellcheck source=x_session.sh
   . "$(dirname "$0")/x_session.sh"
-  startDisplay 1280x1024x24
+  startDisplay 120 1280x1024x24
   SDL_AUDIODRIVER=none-such "$game" --frames 30 2>"$work/err" >/dev/null
   code=$?
-  kill $xvfb
+  kill "$xvfb"
   expect "no sound card" 0 "audio" $code
 else
   echo "FAILED: no sound card: Xvfb is missing (scripts/setup.sh --test installs it)"

@@ -205,7 +205,7 @@ check "trace to a FIFO with no reader" 2 "no process is reading the FIFO" '[ -p 
 # ---- 7. in a window, with the audio thread running: signals and the settings file ----
 # shellcheck source=x_session.sh
 . "$here/x_session.sh"
-startDisplay 1280x1024x24
+startDisplay 80 1280x1024x24
 export XDG_CONFIG_HOME=$work/config # none of the machine's settings apply
 # quitByMenu: Esc, the music volume one step down (saved at once), then the menu's Quit, its
 # last row, reached by going up past the first (so a row added to the menu changes nothing);

@@ -13,7 +13,7 @@ mkdir -p "$work/config/hanemari"
 cd "$data" || exit 1
 for tool in Xvfb xdotool; do command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }; done
 
-startDisplay 1280x1024x24
+startDisplay 80 1280x1024x24
 export XDG_CONFIG_HOME=$work/config
 printf '[game]\nhint_seen = true\n' >"$work/config/hanemari/settings.ini"
 

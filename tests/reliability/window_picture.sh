@@ -20,7 +20,7 @@ for tool in Xvfb xdotool import identify convert; do
   command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }
 done
 
-startDisplay 1600x1200x24
+startDisplay 70 1600x1200x24
 # A settings file of its own: none of the machine's settings apply, and no first-run hint shows.
 mkdir -p "$work/config/hanemari"
 printf '[game]\nhint_seen = true\n' >"$work/config/hanemari/settings.ini"
@@ -150,7 +150,7 @@ convert -size 1366x768 xc:black "$work/title.png" -geometry +363+144 -composite 
   "$work/title.1366.whole.png"
 kill "$xvfb" 2>/dev/null
 wait "$xvfb" 2>/dev/null
-startDisplay 1366x768x24
+startDisplay 80 1366x768x24
 for whole in false true; do
   printf '[game]\nhint_seen = true\n[window]\nwhole_pixels = %s\n' $whole \
     >"$work/config/hanemari/settings.ini"

@@ -2,36 +2,42 @@
 # window found on it. Sets DISPLAY for SDL's x11 driver and a silent audio driver.
 # shellcheck shell=bash
 
-# startDisplay SIZE: Xvfb (SIZE like 1280x1024x24) on a display number it picks itself, free
-# of any other test's or user's, stopped when the script exits; waits until it takes
-# connections (a loaded machine, as a cold CI run building beside the tests, can take seconds),
-# and ends the script with a message when it did not come up.
+# startDisplay FIRST SIZE: Xvfb (SIZE like 1280x1024x24) on the first display from FIRST that it
+# could lock for itself, stopped when the script exits. Two suites picking one number at once
+# is settled by Xvfb's own lock file: the one that lost it exits, and the next number is
+# tried. Waits until the server listens (a loaded machine can take seconds), and ends the
+# script with a message when none came up.
 startDisplay() {
-  local number
-  number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
-  xvfb=$!
-  trap 'kill $xvfb 2>/dev/null' EXIT
-  for _ in $(seq 300); do
-    grep -q . "$number" && break
-    kill -0 $xvfb 2>/dev/null || break
-    sleep 0.1
+  display=$1
+  local owner
+  while :; do
+    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 "$2" -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 300); do
+      owner=$(tr -d ' \n' 2>/dev/null <"/tmp/.X$display-lock")
+      [ "$owner" = $xvfb ] && [ -e "/tmp/.X11-unix/X$display" ] && break
+      kill -0 $xvfb 2>/dev/null || break
+      sleep 0.1
+    done
+    [ "$owner" = $xvfb ] && [ -e "/tmp/.X11-unix/X$display" ] && kill -0 $xvfb 2>/dev/null && break
+    kill $xvfb 2>/dev/null
+    wait $xvfb 2>/dev/null
+    display=$((display + 1))
+    [ $display -lt $(($1 + 50)) ] || { echo "FAILED: no Xvfb display from :$1 came up"; exit 1; }
   done
-  display=$(head -n 1 "$number")
-  rm -f "$number"
-  [ -n "$display" ] || { echo "FAILED: Xvfb did not start"; exit 1; }
+  trap 'kill $xvfb 2>/dev/null' EXIT
   export DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 }
 
-# findWindow: the game's window id in $win (empty when none appeared). A loaded machine can
-# take many seconds to start the game, so it waits up to 60 s, and stops early when the game
-# started as $pid (if set) has already ended.
+# findWindow: the game's window id in $win; fails when none appeared within 60 s (a loaded
+# machine starts the game slowly) or at once when the game ($pid) has ended.
 findWindow() {
   win=
   for _ in $(seq 600); do
     win=$(xdotool search --name 跳鞠譚 2>/dev/null | head -n 1)
     [ -n "$win" ] && return 0
-    [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && return 1
+    [ -z "${pid:-}" ] || kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1
