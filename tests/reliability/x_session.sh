@@ -31,9 +31,19 @@ startDisplay() {
 }
 
 # findWindow: the game's window id in $win; fails when none appeared within 60 s (a loaded
-# machine starts the game slowly) or at once when the game ($pid) has ended.
+# machine starts the game slowly) or at once when the game ($pid) has ended. xdotool is only
+# asked once the game holds its connection to the server: another client connecting while SDL
+# opens the display made SDL's attempt fail ("x11 not available") in about one start in five
+# with xdotool asking every 0.1 s, and in none of 80 this way.
 findWindow() {
   win=
+  if [ -n "${pid:-}" ]; then
+    for _ in $(seq 600); do
+      find "/proc/$pid/fd" -lname 'socket:*' 2>/dev/null | grep -q . && break
+      kill -0 "$pid" 2>/dev/null || return 1
+      sleep 0.1
+    done
+  fi
   for _ in $(seq 600); do
     win=$(xdotool search --name 跳鞠譚 2>/dev/null | head -n 1)
     [ -n "$win" ] && return 0
