@@ -21,15 +21,16 @@
   // (drawn by nearest neighbour, src/media/web/window.cpp), and the browser's smooth scaling
   // takes that down to the exact size, so an edge blends over about one screen pixel and no
   // column is doubled. With "whole pixels only" (the pause menu): the largest whole scale in
-  // screen pixels, pixelated. Returns the picture's size on the page.
+  // screen pixels, pixelated; an area smaller than 640 x 480 takes the picture smaller, as
+  // without it, so that none of it is cut off. Returns the picture's size on the page.
   let wholePixels = false;
   function sizeCanvas(areaWidth, areaHeight) {
     const ratio = window.devicePixelRatio || 1;
     const across = Math.floor(areaWidth * ratio), down = Math.floor(areaHeight * ratio);
     let width, height;  // screen pixels
     let scale = 1;  // of the canvas's pixels over 640 x 480
-    if (wholePixels) {
-      const whole = Math.max(1, Math.min(Math.floor(across / 640), Math.floor(down / 480)));
+    const whole = wholePixels ? Math.min(Math.floor(across / 640), Math.floor(down / 480)) : 0;
+    if (whole >= 1) {
       width = 640 * whole;
       height = 480 * whole;
     } else {
@@ -39,7 +40,7 @@
     }
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
-    canvas.style.imageRendering = wholePixels ? 'pixelated' : 'auto';
+    canvas.style.imageRendering = whole >= 1 ? 'pixelated' : 'auto';
     if (canvas.width !== 640 * scale) {
       canvas.width = 640 * scale;
       canvas.height = 480 * scale;
@@ -52,11 +53,14 @@
   // The area's size follows the touch controls (placeControls, below); the legend goes where
   // the picture leaves room (placeLegend), except a message about the game's end, which always
   // shows: the picture then leaves room for it.
+  // The area's exact size: clientWidth rounds to a whole CSS pixel, and rounded up the picture
+  // would spill a fraction of a pixel over the touch controls beside it.
   let message = false;
   function layout() {
     placeControls();
     const room = message ? legend.offsetHeight + 8 : 0;
-    sizeCanvas(area.clientWidth, area.clientHeight - room);
+    const box = area.getBoundingClientRect();
+    sizeCanvas(box.width, box.height - room);
     placeLegend();
   }
   addEventListener('resize', layout);
