@@ -436,6 +436,31 @@ for (const [width, height, fillHeight, wholeHeight] of legendSizes) {
   }
 }
 
+// Quitting from the pause menu by keys: the page says how to play again under the picture,
+// which leaves room for it.
+for (const [width, height] of [[1920, 969], [821, 462]]) {
+  test(`${width} x ${height}: the game's end said under the whole picture`, { timeout: 240000 }, async () => {
+    const context = await browser.createBrowserContext();  // the settings it saves stay in it
+    const page = await context.newPage();
+    await page.setViewport({ width, height });
+    await page.goto(site.url + 'index.html');
+    await page.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', { timeout });
+    // The menu opens on Resume; Up goes round to Quit game.
+    for (const key of ['Escape', 'ArrowUp', 'Enter']) {
+      await page.keyboard.press(key);
+      await frames(page, 4);
+    }
+    await page.waitForFunction('window.hanemari.done', { timeout });
+    const r = await rects(page);
+    await save(page, `ended-${width}x${height}`);
+    assert.match(await page.$eval('#legend', (e) => e.textContent), /Reload the page/);
+    const where = JSON.stringify({ canvas: r.canvas, message: r.legend });
+    assert.ok(r.legend.shown && inside(r.legend, r.view) && inside(r.canvas, r.view), where);
+    assert.ok(r.legend.top >= r.canvas.bottom, `the message under the picture: ${where}`);
+    await context.close();
+  });
+}
+
 test('in an iframe without allow="fullscreen" the page says fullscreen is not allowed', { timeout: 240000 }, async () => {
   const host = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-host-'));
   fs.writeFileSync(path.join(host, 'index.html'), `<!doctype html><body style="margin:0">
