@@ -21,15 +21,16 @@
   // (drawn by nearest neighbour, src/media/web/window.cpp), and the browser's smooth scaling
   // takes that down to the exact size, so an edge blends over about one screen pixel and no
   // column is doubled. With "whole pixels only" (the pause menu): the largest whole scale in
-  // screen pixels, pixelated. Returns the picture's size on the page.
+  // screen pixels, pixelated; an area smaller than 640 x 480 takes the picture smaller, as
+  // without it, so that none of it is cut off. Returns the picture's size on the page.
   let wholePixels = false;
   function sizeCanvas(areaWidth, areaHeight) {
     const ratio = window.devicePixelRatio || 1;
     const across = Math.floor(areaWidth * ratio), down = Math.floor(areaHeight * ratio);
     let width, height;  // screen pixels
     let scale = 1;  // of the canvas's pixels over 640 x 480
-    if (wholePixels) {
-      const whole = Math.max(1, Math.min(Math.floor(across / 640), Math.floor(down / 480)));
+    const whole = wholePixels ? Math.min(Math.floor(across / 640), Math.floor(down / 480)) : 0;
+    if (whole >= 1) {
       width = 640 * whole;
       height = 480 * whole;
     } else {
@@ -39,7 +40,7 @@
     }
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
-    canvas.style.imageRendering = wholePixels ? 'pixelated' : 'auto';
+    canvas.style.imageRendering = whole >= 1 ? 'pixelated' : 'auto';
     if (canvas.width !== 640 * scale) {
       canvas.width = 640 * scale;
       canvas.height = 480 * scale;
@@ -52,11 +53,15 @@
   // The area's size follows the touch controls (placeControls, below); the legend goes where
   // the picture leaves room (placeLegend), except a message about the game's end, which always
   // shows: the picture then leaves room for it.
+  // The area's exact size: clientWidth rounds to a whole CSS pixel, and rounded up the picture
+  // would spill a fraction of a pixel over the touch controls beside it.
   let message = false;
+  const legendHeight = () => legend.getBoundingClientRect().height;  // offsetHeight rounds
   function layout() {
     placeControls();
-    const room = message ? legend.offsetHeight + 8 : 0;
-    sizeCanvas(area.clientWidth, area.clientHeight - room);
+    const room = message ? legendHeight() + 8 : 0;
+    const box = area.getBoundingClientRect();
+    sizeCanvas(box.width, box.height - room);
     placeLegend();
   }
   addEventListener('resize', layout);
@@ -438,25 +443,36 @@
     layout();
   }
 
-  // The legend where the picture leaves room: in the bar under it, else in the bar beside it,
-  // else not at all. Touch players have the controls instead.
+  // The legend where the picture leaves room: in a bar under it (the picture moved up, so that
+  // the two are centred together, where the room above and below it is enough), else in the
+  // bar beside it, else not at all. Touch players have the controls instead. A message about
+  // the game's end shows under the picture in the room layout() left for it.
   function placeLegend() {
-    if (legend.classList.contains('said')) return;
+    canvas.style.marginBottom = '';
+    if (legend.classList.contains('said')) {
+      canvas.style.marginBottom = legendHeight() + 8 + 'px';
+      return;
+    }
     legend.className = '';
     legend.removeAttribute('style');
     if (!legendReady || document.body.classList.contains('touch')) return;
-    const a = area.getBoundingClientRect(), c = canvas.getBoundingClientRect();
-    const below = a.bottom - c.bottom, side = c.left - a.left;
+    const a = area.getBoundingClientRect();
     legend.style.left = a.left + 'px';
     legend.style.width = a.width + 'px';
-    if (legend.offsetHeight + 8 <= below) {
-      legend.style.top = c.bottom + (below - legend.offsetHeight) / 2 + 'px';
+    const bar = legendHeight() + 8;  // CSS pixels
+    if (bar <= a.height - canvas.getBoundingClientRect().height) {
+      canvas.style.marginBottom = bar + 'px';
+      const c = canvas.getBoundingClientRect();
+      legend.style.top = c.bottom + (a.bottom - c.bottom - legendHeight()) / 2 + 'px';
       legend.className = 'shown';
-    } else if (side >= 160) {
+      return;
+    }
+    const c = canvas.getBoundingClientRect(), side = c.left - a.left;
+    if (side >= 160) {
       legend.style.left = a.left + 8 + 'px';
       legend.style.width = side - 16 + 'px';
       legend.className = 'aside';
-      legend.style.top = a.bottom - legend.offsetHeight - 8 + 'px';
+      legend.style.top = a.bottom - legendHeight() - 8 + 'px';
       legend.classList.add('shown');
     }
   }

@@ -65,9 +65,18 @@ async function open(device, query = '', prepare = null) {
   else await page.setViewport(device);
   if (prepare) await page.evaluateOnNewDocument(prepare);
   await page.evaluateOnNewDocument(() => {
-    // A fingerprint of the picture, to wait for it to change.
+    // A fingerprint of the picture, to wait for it to change. The canvas holds the picture at a
+    // whole scale of 640 x 480 (a phone's picture is 1920 x 1440), so it is taken down to one
+    // sample a picture pixel first: the canvas's top left corner alone can stay still while the
+    // screen changes.
+    const sample = document.createElement('canvas');
+    sample.width = 640;
+    sample.height = 480;
+    const sampled = sample.getContext('2d', { willReadFrequently: true });
     window.picture = () => {
-      const d = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 640, 480).data;
+      sampled.imageSmoothingEnabled = false;
+      sampled.drawImage(document.getElementById('canvas'), 0, 0, 640, 480);
+      const d = sampled.getImageData(0, 0, 640, 480).data;
       let h = 2166136261;
       for (let i = 0; i < d.length; i += 7) h = Math.imul(h ^ d[i], 16777619);
       return h >>> 0;
@@ -397,17 +406,58 @@ for (const c of legendCases) {
 }
 
 // The legend never takes height from the picture: it sits in a bar the picture leaves free,
-// beside it, or nowhere.
-for (const [width, height, canvasHeight] of [[1920, 969, 960], [1366, 768, 480], [1400, 1100, 960], [821, 462, 462]]) {
-  test(`${width} x ${height}: the picture ${canvasHeight} px high, the legend off it`, { timeout: 240000 }, async () => {
-    const { page } = await open({ width, height });
-    await page.waitForFunction(() => document.getElementById('keys').textContent !== '', { timeout });
+// beside it, or nowhere. The picture fills the window's height or width at 4:3, or with whole
+// pixels only (chosen in the pause menu, kept in the settings) takes the largest whole scale.
+const legendSizes = [
+  // width, height of the window; the picture's height filling it, and with whole pixels only
+  [1920, 969, 969, 960], [1366, 768, 768, 480], [1400, 1100, 1050, 960], [821, 462, 462, 462],
+];
+for (const [width, height, fillHeight, wholeHeight] of legendSizes) {
+  for (const whole of [false, true]) {
+    const canvasHeight = whole ? wholeHeight : fillHeight;
+    test(`${width} x ${height}${whole ? ', whole pixels only' : ''}: the picture ${canvasHeight} px high, the legend off it`, { timeout: 240000 }, async () => {
+      // A browser context of its own: the setting stays out of the other tests' storage.
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width, height });
+      if (whole)
+        await page.evaluateOnNewDocument(() => localStorage.setItem('hanemari/settings.ini', '[window]\nwhole_pixels = true\n'));
+      await page.goto(site.url + 'index.html');
+      // The game gives the page its settings as it opens, before the title's picture.
+      await page.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', { timeout });
+      await page.waitForFunction(() => document.getElementById('keys').textContent !== '', { timeout });
+      const r = await rects(page);
+      await save(page, `legend-${width}x${height}${whole ? '-whole' : ''}`);
+      assert.equal(Math.round(r.canvas.bottom - r.canvas.top), canvasHeight);
+      assert.ok(inside(r.canvas, r.view));
+      if (r.legend.shown) assert.ok(inside(r.legend, r.view) && !overlaps(r.legend, r.canvas), JSON.stringify(r));
+      await context.close();
+    });
+  }
+}
+
+// Quitting from the pause menu by keys: the page says how to play again under the picture,
+// which leaves room for it.
+for (const [width, height] of [[1920, 969], [821, 462]]) {
+  test(`${width} x ${height}: the game's end said under the whole picture`, { timeout: 240000 }, async () => {
+    const context = await browser.createBrowserContext();  // the settings it saves stay in it
+    const page = await context.newPage();
+    await page.setViewport({ width, height });
+    await page.goto(site.url + 'index.html');
+    await page.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', { timeout });
+    // The menu opens on Resume; Up goes round to Quit game.
+    for (const key of ['Escape', 'ArrowUp', 'Enter']) {
+      await page.keyboard.press(key);
+      await frames(page, 4);
+    }
+    await page.waitForFunction('window.hanemari.done', { timeout });
     const r = await rects(page);
-    await save(page, `legend-${width}x${height}`);
-    assert.equal(Math.round(r.canvas.bottom - r.canvas.top), canvasHeight);
-    assert.ok(inside(r.canvas, r.view));
-    if (r.legend.shown) assert.ok(inside(r.legend, r.view) && !overlaps(r.legend, r.canvas), JSON.stringify(r));
-    await page.close();
+    await save(page, `ended-${width}x${height}`);
+    assert.match(await page.$eval('#legend', (e) => e.textContent), /Reload the page/);
+    const where = JSON.stringify({ canvas: r.canvas, message: r.legend });
+    assert.ok(r.legend.shown && inside(r.legend, r.view) && inside(r.canvas, r.view), where);
+    assert.ok(r.legend.top >= r.canvas.bottom, `the message under the picture: ${where}`);
+    await context.close();
   });
 }
 
