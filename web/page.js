@@ -52,9 +52,8 @@
 
   // The area's size follows the touch controls (placeControls, below); the legend goes where
   // the picture leaves room (placeLegend), except a message about the game's end, which always
-  // shows: the picture then leaves room for it.
-  // The area's exact size: clientWidth rounds to a whole CSS pixel, and rounded up the picture
-  // would spill a fraction of a pixel over the touch controls beside it.
+  // shows: the picture then leaves room for it. The area is measured exactly: clientWidth rounds
+  // to a whole CSS pixel, and rounded up the picture would spill over the controls beside it.
   let message = false;
   const legendHeight = () => legend.getBoundingClientRect().height;  // offsetHeight rounds
   function layout() {

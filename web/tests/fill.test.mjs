@@ -8,47 +8,21 @@
 //   (HANEMARI_WEB: the browser build, default build/web; CHROMIUM: default /usr/bin/chromium)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import puppeteer from 'puppeteer-core';
+import { launchChromium, serveFolder, stopServer } from './harness.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(process.env.HANEMARI_WEB || path.join(here, '../../build/web'));
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
-  '.wasm': 'application/wasm', '.json': 'application/json', '.png': 'image/png',
-  '.jpg': 'image/jpeg', '.mp3': 'audio/mpeg', '.webmanifest': 'application/manifest+json' };
-
-// The build folder on 127.0.0.1, nothing outside it.
-function serve() {
-  const server = http.createServer((request, response) => {
-    let url = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    if (url.endsWith('/')) url += 'index.html';
-    const file = path.join(root, url);
-    if (!(file + path.sep).startsWith(root + path.sep) || !fs.existsSync(file) ||
-        fs.statSync(file).isDirectory()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 let browser, server, base;
 before(async () => {
   assert.ok(fs.existsSync(path.join(root, 'index.html')), `no browser build in ${root} (web/build)`);
-  server = await serve();
-  base = `http://127.0.0.1:${server.address().port}/`;
-  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true, args: ['--no-sandbox', '--disable-gpu', '--mute-audio'] });
+  ({ server, url: base } = await serveFolder(root));
+  browser = await launchChromium();
 });
 after(async () => {
   if (browser) await browser.close();
-  if (server) server.close();
+  if (server) stopServer(server);
 });
 
 const started = 'window.hanemari && window.hanemari.firstFrameMs !== null';

@@ -15,7 +15,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { launchChromium, stopServer } from './harness.mjs';
 import { startServer } from '../serve.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -27,8 +27,7 @@ const long = { timeout: 120000, polling: 100 };
 let browser, scratch;
 before(async () => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-offline-'));
-  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true, args: ['--no-sandbox', '--disable-gpu', '--mute-audio'] });
+  browser = await launchChromium();
 });
 after(async () => {
   await browser?.close();
@@ -44,11 +43,6 @@ async function site(name, fill) {
   fill(game);
   const server = await startServer({ root });
   return { root, game, server, url: `http://127.0.0.1:${server.address().port}/games/hanemari/index.html` };
-}
-
-function stop(server) {
-  server.close();
-  server.closeAllConnections();
 }
 
 // A page in a profile of its own (its own service workers and caches), with its page errors.
@@ -94,7 +88,7 @@ test('the zip, from a subfolder, installs and plays again with the server gone',
     return Promise.all(list.icons.map(async (i) => `${i.src} ${(await fetch(i.src)).headers.get('Content-Type')}`));
   });
   assert.deepEqual(icons, ['icons/192.png image/png', 'icons/512.png image/png', 'icons/maskable-512.png image/png']);
-  stop(s.server);
+  stopServer(s.server);
   await page.reload();
   await started(page);
   const state = await page.evaluate(() => ({ controlled: !!navigator.serviceWorker.controller,
@@ -170,6 +164,6 @@ test('a new build replaces the old one whole, never a mix', async () => {
   const soundB = listB.find((f) => f.path === 'data/SE/選択音.mp3').size;
   assert.deepEqual(seen, { mark: 'B', wrong: [], sound: soundB });
   assert.deepEqual(errors, []);
-  stop(s.server);
+  stopServer(s.server);
   await context.close();
 });

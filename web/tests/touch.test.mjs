@@ -6,52 +6,34 @@
 // HANEMARI_LOOK (a folder: the views are saved there as PNG, to look at).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import puppeteer, { KnownDevices } from 'puppeteer-core';
+import { KnownDevices } from 'puppeteer-core';
+import { launchChromium, serveFolder, stopServer } from './harness.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(process.env.HANEMARI_WEB || path.join(here, '../../build/web'));
 const look = process.env.HANEMARI_LOOK ? path.resolve(process.env.HANEMARI_LOOK) : null;
 const timeout = 60000;
 
-// ---- A static server: the build at /, and recorded demos at /demos/ ----------------------
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
-  '.wasm': 'application/wasm', '.json': 'application/json', '.png': 'image/png' };
 const servers = [];
-function serve(root, demos = null) {
-  const server = http.createServer((request, response) => {
-    const url = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const relative = url === '/' ? 'index.html' : url.slice(1);
-    const [base, name] = demos && relative.startsWith('demos/')
-      ? [demos, relative.slice(6)] : [root, relative];
-    const file = path.join(base, name);
-    if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(response);
-  });
-  servers.push(server);
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () =>
-    resolve({ server, url: `http://127.0.0.1:${server.address().port}/` })));
-}
+const serve = async (root, demos = null) => {
+  const site = await serveFolder(root, demos);
+  servers.push(site.server);
+  return site;
+};
 
 let browser, site, demoDir;
 before(async () => {
   assert.ok(fs.existsSync(path.join(webDir, 'index.html')), `no build in ${webDir} (web/build)`);
   demoDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-touch-'));
   site = await serve(webDir, demoDir);
-  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true, args: ['--no-sandbox', '--disable-gpu', '--mute-audio'] });
+  browser = await launchChromium();
 });
 after(async () => {
   await browser?.close();
-  for (const server of servers) { server.closeAllConnections(); server.close(); }
+  for (const server of servers) stopServer(server);
   if (demoDir) fs.rmSync(demoDir, { recursive: true, force: true });
 });
 
