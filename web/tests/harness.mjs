@@ -131,11 +131,14 @@ export async function until(check, what, timeout = 60000) {
   }
 }
 
-// Waits until the picture is no longer `from`, and gives the new one once the game has shown it
-// for `rest` steps (a screen's fade or slide done).
-export async function pictureChanges(target, from, what, rest = 20) {
+// Waits until the picture is no longer `from`, then until the screen has come to rest (`rest`
+// steps in a row without a new picture: a fade or slide done) or has run `most` steps (a stage
+// that never stands still), and gives the picture then.
+export async function pictureChanges(target, from, what, rest = 10, most = 60) {
   await until(async () => await fingerprint(target) !== from, what);
-  await afterSteps(target, rest);
+  const start = await stepsOf(target);
+  await target.waitForFunction((r, end) => Module.hmRefresh.still >= r || window.hmSteps >= end,
+    { timeout: 60000, polling: 20 }, rest, start + most);
   return fingerprint(target);
 }
 

@@ -31,14 +31,23 @@ test('a gamepad drives the game and opens the pause menu', async (t) => {
   const pad = (change) => page.evaluate(change);
   const button = (n, down) => pad(`testPad.buttons[${n}].pressed = ${down}; testPad.buttons[${n}].value = ${down ? 1 : 0}; testPad.timestamp++`);
   const picture = () => fingerprint(page);
-  // A button held until the game has run three steps with it, or has answered it (Back stops
-  // the steps under the pause menu), or in the menu for six of the game's waits for events
-  // (1/60 s each with a pad about); then let go.
+  // A button held for three of the game's steps, or until the steps stop (Back opens the pause
+  // menu, under which the game holds); in the menu, for six of its waits for events (1/60 s
+  // each with a pad about). Then let go.
   const tap = async (n, inMenu = false) => {
-    const steps = await stepsOf(page), shown = await picture();
     await button(n, true);
-    if (inMenu) await pageTurns(page, 6, 16);
-    else await until(async () => await stepsOf(page) >= steps + 3 || await picture() !== shown, `button ${n} seen`);
+    if (inMenu) {
+      await pageTurns(page, 6, 16);
+    } else {
+      const start = await stepsOf(page);
+      let last = start, still = 0;
+      while (last < start + 3 && still < 20) {
+        await pageTurns(page, 1, 16);
+        const now = await stepsOf(page);
+        still = now === last ? still + 1 : 0;
+        last = now;
+      }
+    }
     await button(n, false);
   };
   await page.goto(site.url + 'index.html');

@@ -36,9 +36,9 @@ test('a player at the keyboard', async (t) => {
     return picture();
   };
 
-  let shown;
+  let shown, title0;
   await t.test('the title, silent before the first key, fills 1400 x 1100 at 4:3', async () => {
-    shown = await title();
+    shown = title0 = await title();
     await look(page, '1-title');
     const before = await audio();
     assert.equal(before.frames, 0, `silent before the first key (${JSON.stringify(before)})`);
@@ -51,8 +51,7 @@ test('a player at the keyboard', async (t) => {
 
   await t.test('Enter on the title: the stage select, and the sound runs', async () => {
     await press('Enter');
-    const from = shown;
-    shown = await pictureChanges(page, from, 'the stage select');
+    shown = await pictureChanges(page, shown, 'the stage select');
     await look(page, '2-stage-select');
     await until(async () => {
       const a = await audio();
@@ -62,7 +61,8 @@ test('a player at the keyboard', async (t) => {
 
   await t.test('Enter on the stage select: stage 1, and holding Right moves the picture on', async () => {
     await press('Enter');
-    const stage1 = shown = await pictureChanges(page, shown, 'stage 1');
+    const stage1 = await pictureChanges(page, shown, 'stage 1');
+    assert.notEqual(stage1, title0, 'not the title either');
     await look(page, '3-stage1');
     await page.keyboard.down('ArrowRight');
     await until(async () => await picture() !== stage1, 'holding Right moves the picture on');

@@ -63,11 +63,13 @@ describe('settings chosen by keys', () => {
   test('a volume lowered in the pause menu is stored, and after a reload the game goes on from it', async () => {
     const { page } = await open(context, '');
     await lowerMusic(page, 3);
+    await until(async () => musicIn(await stored(page)) === '7', 'stored').catch(() => {});
     assert.equal(musicIn(await stored(page)), '7', `three Lefts: ${JSON.stringify(await stored(page))}`);
     await page.reload();
     await ready(page);
     // One more Left stores 6 only if the game started from the stored 7 (from the default, 9).
     await lowerMusic(page, 1);
+    await until(async () => musicIn(await stored(page)) === '6', 'stored').catch(() => {});
     kept = await stored(page);
     assert.equal(musicIn(kept), '6', JSON.stringify(kept));
     assert.match(kept, /hint_seen = true/);
@@ -79,7 +81,9 @@ describe('settings chosen by keys', () => {
     const { page } = await open(context, '?seed=5');
     const restored = await page.evaluate((f) => { try { Module.FS.stat(f); return true; } catch { return false; } }, file);
     await lowerMusic(page, 2);
-    const saved = await page.evaluate((f) => { try { return Module.FS.readFile(f, { encoding: 'utf8' }); } catch { return null; } }, file);
+    const ownFile = () => page.evaluate((f) => { try { return Module.FS.readFile(f, { encoding: 'utf8' }); } catch { return null; } }, file);
+    await until(async () => musicIn(await ownFile()) === '8', 'saved').catch(() => {});
+    const saved = await ownFile();
     assert.equal(restored, false, 'nothing restored');
     assert.equal(musicIn(saved), '8', `its own file: ${JSON.stringify(saved)}`);
     assert.equal(await stored(page), kept, 'the stored settings as they were');
@@ -99,6 +103,9 @@ describe('stored texts the game does not write itself', () => {
       const context = await browser.createBrowserContext();
       const { page } = await open(context, '', (t) => localStorage.setItem('hanemari/settings.ini', t), text);
       await lowerMusic(page, 1);
+      // The NUL's text changes; the refused one must not, whatever the game saves meanwhile.
+      if (afterChange(text) !== text)
+        await until(async () => await stored(page) === afterChange(text), 'stored').catch(() => {});
       const now = await stored(page);
       assert.ok(now === afterChange(text), `the stored settings after a change are ${now === text ? 'unchanged' :
         JSON.stringify((now || '').slice(0, 80))}`);
