@@ -68,7 +68,7 @@ export const started = 'window.hanemari && window.hanemari.firstFrameMs !== null
 
 // Waits for the game's first picture and starts counting its steps (stepsOf).
 export async function gameStarted(target, timeout = 120000) {
-  await target.waitForFunction(started, { timeout, polling: 50 });
+  await target.waitForFunction(`${started} && !!Module.hmRefresh`, { timeout, polling: 50 });
   await countSteps(target);
 }
 
