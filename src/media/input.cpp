@@ -78,9 +78,9 @@ int gameKeyOf(int usage) {
     return usage == kKeypadEnter ? GkConfirm : -1;
 }
 
-// While the responder holds the game (its pause menu is open) or the window is inactive, the game
-// holds still: no frame runs, no snapshot is taken and the sound stands where it was, until both
-// have passed or the window closes.
+// While the responder holds the game (the shell: its menu is open) or the window is inactive, the
+// game holds still: no frame runs, no snapshot is taken and the sound stands where it was, until
+// both have passed or the window closes.
 void holdWhilePaused() {
     bool held = false;
     while (!options.headless && !closed && (responderHoldsGame() || (hadFocus && !focused))) {
