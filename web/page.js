@@ -208,14 +208,16 @@
   }
 
   // ---- The data, and the service worker ---------------------------------------------------
-  // files.json lists every file of the build. The game starts once the code and the files
-  // marked "start" (the text atlas and the images) have arrived; the sounds follow behind it,
-  // one after the other: the title's ("title") smallest first, so the effects come before the
-  // title track, then the stages' tracks ("play") in the list's order. A sound still on its way
-  // gets its handle at once and plays once it is there (src/media/sound.cpp); an image still on
-  // its way (none today) is waited for with the loading bar shown (src/media/web/files.cpp). A
-  // file that does not arrive is left out, so the game meets it as a missing file, as on the
-  // desktop (its kit names it in the console then).
+  // files.json lists every file of the build. The game starts once the code, the files marked
+  // "start" (the images) and the text atlas of the language it starts in have arrived; the
+  // rest follows behind it, one file after the other: the other language's atlas ("text"),
+  // then the title's sounds ("title") smallest first, so the effects come before the title
+  // track, then the stages' tracks ("play") in the list's order. A sound still on its way gets
+  // its handle at once and plays once it is there (src/media/sound.cpp); an image still on its
+  // way (none today), or the atlas of a language chosen in the pause menu before it arrived,
+  // is waited for with the loading bar shown (src/media/web/files.cpp, font.cpp). A file that
+  // does not arrive is left out, so the game meets it as a missing file, as on the desktop
+  // (its kit names it in the console then).
   const files = {};          // the game's path -> bytes, until main starts
   const later = new Map();   // the game's path -> a later file: { file, arrived, fetching }
   const loading = document.getElementById('loading');
@@ -260,6 +262,30 @@
     await fetchLater(entry);
     loading.style.display = 'none';
   };
+  // The language the game starts in, found as its main finds it (src/app/main.cpp): the kept
+  // settings' language (ja, en; auto: as if none), Japanese for a headless test run, else the
+  // locale, which emscripten makes of the browser's first language (ja, or none: Japanese).
+  // Guessed wrong, the game waits for its atlas at start-up: slower, never wrong.
+  function startLanguage() {
+    let chosen = null, section = '';
+    try {
+      for (const line of ((storage && storage.getItem(settingsKey)) || '').split(/\r?\n/)) {
+        const heading = /^\s*\[\s*([^\]]*?)\s*\]/.exec(line);
+        const pair = /^\s*([^=:;#]+?)\s*[=:]\s*(\S*)/.exec(line);
+        if (heading) section = heading[1].toLowerCase();
+        else if (pair && section === 'game' && pair[1].toLowerCase() === 'language')
+          chosen = pair[2].toLowerCase();
+      }
+    } catch (e) { storageFailed(e); }
+    if (chosen === 'ja' || chosen === 'en') return chosen;
+    if (headless) return 'ja';
+    const locale = ((navigator.languages && navigator.languages[0]) || 'C').replace('-', '_');
+    return locale === 'C' || locale.startsWith('ja') ? 'ja' : 'en';
+  }
+  const firstAtlas = 'data/text_atlas_' + startLanguage() + '.bin';
+  // Asked for at once, beside the list, which would only name it.
+  const firstAtlasBytes = fetchBytes(firstAtlas);
+  firstAtlasBytes.catch(() => {});
   let allArrived;
   const everything = new Promise((resolve) => { allArrived = resolve; });
   async function fetchTheRest() {
@@ -277,18 +303,22 @@
                       '). Serve this folder from a web server, for example with web/serve.');
     }
     const data = build.files.filter((f) => f.path.startsWith('data/'));
-    const behind = [...data.filter((f) => f.when === 'title').sort((a, b) => a.size - b.size),
-                    ...data.filter((f) => f.when !== 'title' && f.when !== 'start')];
+    const starting = (f) => f.when === 'start' || f.path === firstAtlas;
+    const behind = [...data.filter((f) => f.when === 'text' && !starting(f)),
+                    ...data.filter((f) => f.when === 'title').sort((a, b) => a.size - b.size),
+                    ...data.filter((f) => !['start', 'text', 'title'].includes(f.when))];
     for (const f of behind) {
       const entry = { file: f };
       entry.done = new Promise((resolve) => { entry.arrived = resolve; });
       later.set(gamePath(f.path), entry);
     }
-    const first = data.filter((f) => f.when === 'start');
+    const first = data.filter(starting);
     const total = first.reduce((n, f) => n + f.size, 0) || 1;
     let loaded = 0;
     await Promise.all(first.map(async (f) => {
-      try { files[gamePath(f.path)] = await fetchBytes(f.path); } catch (e) {}
+      try {
+        files[gamePath(f.path)] = await (f.path === firstAtlas ? firstAtlasBytes : fetchBytes(f.path));
+      } catch (e) {}
       loaded += f.size;
       bar.style.width = (100 * loaded / total) + '%';
     }));
@@ -371,6 +401,7 @@
     restoreSettings();
     loading.style.display = 'none';
     canvas.focus();
+    performance.mark('hanemari-main');  // what came before is what the start waited for
     fetchTheRest();
     Module.callMain(args);
   }
