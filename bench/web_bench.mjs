@@ -33,7 +33,8 @@ function walk(dir) {
     const p = path.join(dir, e.name);
     if (e.isDirectory()) { walk(p); continue; }
     const rel = path.relative(opts.web, p);
-    const part = rel.startsWith('data/') ? (rel.endsWith('text_atlas.bin') ? 'text atlas' : rel.split('/')[1]) : rel;
+    if (/\.(br|gz)$/.test(rel)) continue;  // a server's compressed copies of the files below
+    const part = rel.startsWith('data/') ? (/text_atlas\w*\.bin$/.test(rel) ? 'text atlas' : rel.split('/')[1]) : rel;
     parts[part] = (parts[part] || 0) + fs.statSync(p).size;
   }
 }
