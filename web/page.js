@@ -592,8 +592,10 @@
   addEventListener('pointerdown', (e) => { if (e.pointerType === 'touch') showTouch(true); }, true);
   addEventListener('keydown', (e) => { if (e.isTrusted) showTouch(false); }, true);
   addEventListener('gamepadconnected', () => showTouch(false));
-  // The controls' place: beside a picture as high as the screen (landscape) or under one as
-  // wide as it (portrait), with at least a thumb's room; their size from the room they get.
+  // The controls' place: beside a picture as high as the screen (landscape), or in portrait
+  // right under a picture as wide as it at the top, so that the eye moves little between the
+  // two (the room left over stays below); at least a thumb's room, their size from the room
+  // they get.
   function placeControls() {
     const style = getComputedStyle(stage);
     const width = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
@@ -610,10 +612,14 @@
       pad = Math.min(side - 12, height * 0.5, 200);
       button = Math.min((side - 12) / 2.4, (height - 16) / 3.3, 84);
     } else {
-      const below = Math.min(height * 0.5, Math.max(190, height - width * 3 / 4));
+      const above = Math.min(width * 3 / 4, height - 190);
+      pad = Math.min(width / 2 - 16, height - above - 16, 200);
+      button = Math.min((width / 2 - 16) / 2.4, (height - above - 16) / 3.3, 84);
+      // The buttons' cluster is 3.11 buttons high (shell.html), the pad its own size; 8 px
+      // of margin above and below them.
+      const below = Math.max(Math.floor(pad), 3.11 * Math.floor(button)) + 16;
+      stage.style.setProperty('--above', above + 'px');
       stage.style.setProperty('--below', below + 'px');
-      pad = Math.min(width / 2 - 16, below - 16, 200);
-      button = Math.min((width / 2 - 16) / 2.4, (below - 16) / 3.3, 84);
     }
     stage.style.setProperty('--pad', Math.floor(pad) + 'px');
     stage.style.setProperty('--button', Math.floor(button) + 'px');
