@@ -53,13 +53,18 @@ def main():
                 atlas = path.startswith('data/text_atlas_') and path.endswith('.bin')
                 entry['when'] = 'text' if atlas else when(path)
             files.append(entry)
-    # The page asks for the code, the list and what the title needs with itself.
+    # The page asks for the code, the list and what the title needs with itself: its own
+    # script first, which asks for the text atlas of the language the game starts in (a
+    # browser opens six connections to a server without HTTP/2, and on a slow link each
+    # request costs a round trip: page.js, found last in the page, came after all the
+    # images).
     index = os.path.join(out, 'index.html')
     with open(index, encoding='utf-8') as f:
         page = f.read()
     begin, end = '<!-- preload -->\n', '<!-- end of preload -->'
     if begin in page and end in page:
-        links = ['<link rel="preload" href="hanemari.js" as="script">',
+        links = ['<link rel="preload" href="page.js" as="script">',
+                 '<link rel="preload" href="hanemari.js" as="script">',
                  '<link rel="preload" href="hanemari.wasm" as="fetch" type="application/wasm"'
                  ' crossorigin="anonymous">']
         links += [f'<link rel="preload" href="{urllib.parse.quote(f["path"])}" as="fetch"'
