@@ -62,6 +62,7 @@
     const box = area.getBoundingClientRect();
     sizeCanvas(box.width, box.height - room);
     placeLegend();
+    stage.classList.add('placed');
   }
   addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', () => { layout(); canvas.focus(); });
