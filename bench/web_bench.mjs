@@ -287,7 +287,9 @@ if (lighthouseRuns > 0) {
     }
     console.log(`  performance ${score(simulated, 'performance')}, accessibility ${score(simulated, 'accessibility')};` +
                 ` simulated: first contentful paint ${ms(simulated, 'first-contentful-paint')},` +
-                ` time to interactive ${ms(simulated, 'interactive')}, total bytes ${simulated.audits['total-byte-weight'].numericValue}` +
+                ` time to interactive ${ms(simulated, 'interactive')}, total blocking time ${ms(simulated, 'total-blocking-time')},` +
+                ` layout shift ${simulated.audits['cumulative-layout-shift'].numericValue.toFixed(3)},` +
+                ` total bytes ${simulated.audits['total-byte-weight'].numericValue}` +
                 ` (load average ${load})`);
     console.log(`  link applied: first title frame ${mark(applied)}, time to interactive ${ms(applied, 'interactive')},` +
                 ` performance ${score(applied, 'performance')}`);
