@@ -359,6 +359,12 @@
   }
   result.offline = null;  // the service worker's registration: 'ready', or why there is none
   everything.then(async () => {
+    // The app's manifest: the browser fetches it and its install icon at once (40 KB), so it
+    // comes with the worker, which installing needs too.
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'app.webmanifest';
+    document.head.append(manifest);
     if (!('serviceWorker' in navigator) || location.protocol === 'file:') {
       result.offline = 'no service worker in this browser';
       return;
