@@ -20,7 +20,7 @@ constexpr int kMaxTextSize = 512;       // pixels; larger sizes are clamped
 
 bool fontsReady = false;
 int textSize = 20;
-Language fontLanguage = Language::Japanese;  // the one the platform's font was last told
+Language toldLanguage = Language::Japanese;  // the one the platform's font was last told
 
 struct Line {
     std::string key;
@@ -70,15 +70,15 @@ const Line* renderedLine(const char* text, int size, uint32_t colour) {
 bool kit::initText() {
     textSize = 20;
     fontsReady = platform::startFonts();
-    fontLanguage = options.language;
-    if (fontsReady) platform::fontLanguage(fontLanguage);
+    toldLanguage = options.language;
+    if (fontsReady) platform::fontLanguage(toldLanguage);
     return fontsReady;
 }
 
 void kit::followTextLanguage() {
-    if (!fontsReady || textLanguage() == fontLanguage) return;
-    fontLanguage = textLanguage();
-    platform::fontLanguage(fontLanguage);
+    if (!fontsReady || textLanguage() == toldLanguage) return;
+    toldLanguage = textLanguage();
+    platform::fontLanguage(toldLanguage);
 }
 
 void kit::shutdownText() {
