@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "media/settings.h"
+#include "media/media.h"
 
 struct MediaOptions;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "media/settings.h"
+#include "media/media.h"
 
 // Called by prepareText and prepareTextLater with their arguments; null: nothing is called.
 extern void (*nullKitPreparedText)(int size, const char* text, uint32_t colour,

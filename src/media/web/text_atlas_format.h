@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "media/settings.h"
+#include "media/media.h"
 
 // In the data folder, by Language.
 constexpr int kTextLanguages = 2;
