@@ -143,6 +143,35 @@ TEST(DemoParse, QuotesControlBytesSoTheWholeMessageShows) {
     }
 }
 
+TEST(DemoNumbers, DecimalsUpToTheLimitAndNothingElse) {
+    const struct {
+        const char* text;
+        uint64_t max;
+        bool ok;
+        uint64_t value;
+    } cases[] = {
+        {"0", 0, true, 0},
+        {"4", 4, true, 4},
+        {"5", 4, false, 0},
+        {"9", 1, false, 0},
+        {"10", 9, false, 0},
+        {"007", 7, true, 7},
+        {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX, false, 0},
+        {"", 10, false, 0},
+        {"-1", 10, false, 0},
+        {" 1", 10, false, 0},
+        {"1x", 10, false, 0},
+    };
+    for (const auto& c : cases) {
+        uint64_t v = 0;
+        EXPECT_EQ(parseDecimal(c.text, c.max, v), c.ok) << c.text << " up to " << c.max;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
 TEST(DemoFormat, WritesWhatParsesBack) {
     Demo demo;
     demo.hasSeed = true;
