@@ -370,6 +370,32 @@ TEST_F(Files, DemoFilesAreReadWithinTheirLimits) {
     EXPECT_EQ(demo.runs[0].count, 5u);
 }
 
+// The run kept in memory is the demo a recording of the same snapshots writes, and it is given
+// up, not grown without bound, past its limit.
+TEST(SessionRecording, KeepsTheRunAsADemoUpToItsLimit) {
+    EXPECT_EQ(sessionRecording(), nullptr);  // nothing kept before a run starts
+    keepSessionSnapshot(1);
+    EXPECT_EQ(sessionRecording(), nullptr);
+    startSessionRecording(77);
+    Demo expected;
+    expected.hasSeed = true;
+    expected.seed = 77;
+    for (uint8_t keys : {0, 0, 3, 3, 3, 64, 0}) {
+        keepSessionSnapshot(keys);
+        appendSnapshot(expected, keys);
+    }
+    ASSERT_NE(sessionRecording(), nullptr);
+    EXPECT_EQ(formatDemo(*sessionRecording()), formatDemo(expected));
+    startSessionRecording(5);  // a new run forgets the last
+    EXPECT_EQ(formatDemo(*sessionRecording()), "hanemari-demo 1\nseed 5\n");
+    for (size_t i = 0; i < kMaxSessionRuns; ++i) keepSessionSnapshot(uint8_t(i & 1));
+    EXPECT_NE(sessionRecording(), nullptr);
+    keepSessionSnapshot(0);  // the last run held 1: one run past the limit
+    EXPECT_EQ(sessionRecording(), nullptr);
+    keepSessionSnapshot(1);
+    EXPECT_EQ(sessionRecording(), nullptr);
+}
+
 TEST_F(Files, UnfinishedRecordingsOfEndedProcessesAreFound) {
     const pid_t child = fork();
     if (child == 0) _exit(0);
