@@ -2,11 +2,13 @@
 // draws, presents) is what the traces record and the regression demos compare, so it is fixed.
 #include "app/game_loop.h"
 
+#include "media/demo_io.h"
 #include "media/media.h"
 #include "play/game_state.h"
 #include "play/play.h"
 #include "roster.h"
 #include "screens/screens.h"
+#include "shell/progress_keeper.h"
 
 namespace {
 
@@ -39,7 +41,20 @@ constexpr AssetFile kSoundFiles[] = {
     {&Assets::selectSound, "./SE/選択音.mp3"},
 };
 
+// The player's progress: nowhere and never written unless main() says where (tests never do).
+ProgressKeeper keeper;
+
+// After each step: the stage timer, and a clear recorded with the run that made it.
+void keepPlayerProgress(bool stepWasPlay) {
+    keepProgress(keeper, {stepWasPlay, stageNumber - 1, game.gameCleared, game.playerDead},
+                 sessionRecording());
+}
+
 }  // namespace
+
+void keepProgressIn(const std::string& folder, bool writes) {
+    startProgressKeeper(keeper, folder, writes);
+}
 
 bool startUp() {
     ChangeWindowMode(1);
@@ -87,6 +102,7 @@ void runFrameLoop() {
         uint8_t snapshot[256];
         readKeyboard(snapshot);
         updateKeyHeld(snapshot);
+        const bool stepIsPlay = screenState == Play;
         bool ended = false;
         switch (screenState) {
             case ModeSelect:
@@ -104,6 +120,7 @@ void runFrameLoop() {
             default:
                 break;  // no screen: the frame stays black
         }
+        keepPlayerProgress(stepIsPlay);
         if (ended) {
             endOfPass();
             return;

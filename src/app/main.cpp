@@ -23,6 +23,7 @@
 #include "media/media.h"
 #include "media/output_file.h"
 #include "media/settings.h"
+#include "shell/progress_store.h"
 
 #ifndef HANEMARI_VERSION
 #define HANEMARI_VERSION "unknown"
@@ -270,6 +271,11 @@ int main(int argc, char** argv) {
     instruments.trace = trace.fd >= 0 ? &trace : nullptr;
     instruments.screenshots = shots;
     setInstruments(instruments);
+
+    // Progress, like the settings, belongs to the player: a headless run neither reads nor keeps
+    // it, and a replay (the player not playing) keeps nothing. A recording run is played.
+    keepProgressIn(opts.headless ? std::string() : defaultProgressFolder(),
+                   opts.replayPath.empty());
 
     const auto start = std::chrono::steady_clock::now();
     int code = runGame();
