@@ -44,10 +44,14 @@ constexpr AssetFile kSoundFiles[] = {
 // The player's progress: nowhere and never written unless main() says where (tests never do).
 ProgressKeeper keeper;
 
-// After each step: the stage timer, and a clear recorded with the run that made it.
+// After each step: the stage timer, and a clear recorded with the run that made it; the files
+// written are handed to the kit, which keeps them where files do not last (the browser).
 void keepPlayerProgress(bool stepWasPlay) {
-    keepProgress(keeper, {stepWasPlay, stageNumber - 1, game.gameCleared, game.playerDead},
-                 sessionRecording());
+    const PlayView view{stepWasPlay, stageNumber - 1, game.gameCleared, game.playerDead};
+    if (keepProgress(keeper, view, sessionRecording()) != TimerEvent::Cleared) return;
+    if (keeper.news.savedBest)
+        fileKept(bestDemoPath(keeper.store.folder, keeper.news.stage).c_str());
+    if (keeper.news.savedProgress) fileKept(progressFilePath(keeper.store.folder).c_str());
 }
 
 }  // namespace

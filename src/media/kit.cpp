@@ -57,6 +57,8 @@ void configureMedia(const MediaOptions& o) {
 
 uint64_t mediaSeed() { return seed; }
 
+void fileKept(const char* path) { platform::settingsSaved(path); }
+
 int ChangeWindowMode(int) { return 0; }
 
 int initMedia() {

@@ -114,6 +114,9 @@ struct MediaOptions {
 void configureMedia(const MediaOptions& options);
 // app: the seed randomUpTo was seeded with (valid after initMedia).
 uint64_t mediaSeed();
+// app, after the progress keeper wrote a file the player keeps (the progress, a best run's
+// demo): where files do not outlive the page (the browser), the page keeps it or offers it.
+void fileKept(const char* path);
 // app (--frames): from now on pumpMessages reports the window closed, as if it had been.
 void requestClose();
 // app (trace): the events collected since the last call, as JSON arrays joined by commas;

@@ -26,9 +26,14 @@ TimerEvent keepProgress(ProgressKeeper& keeper, const PlayView& view, const Demo
     if (!o.firstClear && !o.newBest) return event;
     if (keeper.store.state == ProgressFileState::NoFolder) return event;
     std::string error;
-    if (o.newBest && run && !saveBestDemo(keeper.store.folder, stage, *run, error))
-        std::fprintf(stderr, "hanemari: warning: the best run is not kept: %s\n", error.c_str());
-    if (!saveProgress(keeper.store, error))
+    if (o.newBest && run) {
+        keeper.news.savedBest = saveBestDemo(keeper.store.folder, stage, *run, error);
+        if (!keeper.news.savedBest)
+            std::fprintf(stderr, "hanemari: warning: the best run is not kept: %s\n",
+                         error.c_str());
+    }
+    keeper.news.savedProgress = saveProgress(keeper.store, error);
+    if (!keeper.news.savedProgress)
         std::fprintf(stderr, "hanemari: warning: the progress is not kept: %s\n", error.c_str());
     return event;
 }

@@ -16,6 +16,8 @@ struct ClearNews {
     int stage = -1;     // -1 until a stage is cleared
     int32_t steps = 0;  // its time
     ClearOutcome outcome;
+    bool savedBest = false;      // its run was written as the stage's best demo
+    bool savedProgress = false;  // the progress file was written
 };
 
 struct ProgressKeeper {

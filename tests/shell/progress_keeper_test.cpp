@@ -61,6 +61,7 @@ TEST_F(Keeper, EachClearKeepsTheBestTimeAndTheRunThatSetIt) {
     EXPECT_EQ(keeper.news.stage, 0);
     EXPECT_EQ(keeper.news.steps, 600);
     EXPECT_TRUE(keeper.news.outcome.firstClear && keeper.news.outcome.newBest);
+    EXPECT_TRUE(keeper.news.savedBest && keeper.news.savedProgress);
     const std::string firstRun = formatDemo(run);
     EXPECT_EQ(slurp(demo), firstRun);
 
@@ -73,6 +74,7 @@ TEST_F(Keeper, EachClearKeepsTheBestTimeAndTheRunThatSetIt) {
 
     play(keeper, 0, 550, 8);  // slower: nothing changes on disk
     EXPECT_FALSE(keeper.news.outcome.newBest);
+    EXPECT_FALSE(keeper.news.savedBest || keeper.news.savedProgress);
     EXPECT_EQ(slurp(demo), fasterRun);
 
     play(keeper, 2, 900, 16);
@@ -102,6 +104,7 @@ TEST_F(Keeper, WithoutARunKeptTheTimeIsSavedAlone) {
     keepProgress(keeper, {true, 3, false, false}, nullptr);
     EXPECT_EQ(keepProgress(keeper, {true, 3, true, false}, nullptr), TimerEvent::Cleared);
     EXPECT_FALSE(fs::exists(dir / "best"));
+    EXPECT_TRUE(!keeper.news.savedBest && keeper.news.savedProgress);
     ProgressKeeper next;
     startProgressKeeper(next, dir.string(), true);
     EXPECT_EQ(next.store.progress.stages[3], (StageProgress{true, 2}));
