@@ -47,7 +47,9 @@ ProgressKeeper keeper;
 // After each step: the stage timer, and a clear recorded with the run that made it; the files
 // written are handed to the kit, which keeps them where files do not last (the browser).
 void keepPlayerProgress(bool stepWasPlay) {
-    const PlayView view{stepWasPlay, stageNumber - 1, game.gameCleared, game.playerDead};
+    // A stage's first step has counted one stage frame (a retry counts from zero again).
+    const bool first = stepWasPlay && !game.bossMode && game.stageFrames == 1;
+    const PlayView view{stepWasPlay, first, stageNumber - 1, game.gameCleared, game.playerDead};
     if (keepProgress(keeper, view, sessionRecording()) != TimerEvent::Cleared) return;
     if (keeper.news.savedBest)
         fileKept(bestDemoPath(keeper.store.folder, keeper.news.stage).c_str());

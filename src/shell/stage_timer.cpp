@@ -9,7 +9,7 @@ TimerEvent stepStageTimer(StageTimer& timer, const PlayView& view) {
         return TimerEvent::None;
     }
     TimerEvent event = TimerEvent::None;
-    if (timer.stage < 0) {
+    if (timer.stage < 0 || view.firstStep) {
         timer = StageTimer{view.stage, 0, false};
         event = TimerEvent::Started;
     }

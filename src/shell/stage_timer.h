@@ -7,10 +7,11 @@
 
 // What the timer needs to know of the game after one of its steps.
 struct PlayView {
-    bool playing = false;  // the step was a stage's (the Play screen)
-    int stage = -1;        // the stage chosen on the stage select (0-based)
-    bool cleared = false;  // the game was cleared in this step or before
-    bool dead = false;     // the player died in this step or before
+    bool playing = false;    // the step was a stage's (the Play screen)
+    bool firstStep = false;  // and the first of an attempt (from the stage select, or a retry)
+    int stage = -1;          // the stage chosen on the stage select (0-based)
+    bool cleared = false;    // the game was cleared in this step or before
+    bool dead = false;       // the player died in this step or before
 };
 
 struct StageTimer {
@@ -25,8 +26,9 @@ enum class TimerEvent : uint8_t {
     Cleared,  // the step that cleared it: steps is the clear time
 };
 
-// One step of the game, seen after it ran. A stage's first step starts the timer, each step
-// counts one (the clearing step too), a death stops it, leaving the stage stops timing.
+// One step of the game, seen after it ran. A stage's first step starts the timer (again, for
+// a retry), each step counts one (the clearing step too), a death stops it, leaving the stage
+// stops timing.
 TimerEvent stepStageTimer(StageTimer& timer, const PlayView& view);
 
 // Room for the longest time text, "596523:14.11", and its terminating zero.

@@ -38,7 +38,7 @@ class Keeper : public ::testing::Test {
         TimerEvent last = TimerEvent::None;
         for (int32_t i = 1; i <= steps; ++i) {
             appendSnapshot(run, keys);
-            PlayView v{true, stage, !dies && i == steps, dies && i == steps};
+            PlayView v{true, i == 1, stage, !dies && i == steps, dies && i == steps};
             last = keepProgress(keeper, v, &run);
         }
         keepProgress(keeper, {}, &run);
@@ -101,8 +101,8 @@ TEST_F(Keeper, AReplayAnnouncesItsClearButWritesNothing) {
 TEST_F(Keeper, WithoutARunKeptTheTimeIsSavedAlone) {
     ProgressKeeper keeper;
     startProgressKeeper(keeper, dir.string(), true);
-    keepProgress(keeper, {true, 3, false, false}, nullptr);
-    EXPECT_EQ(keepProgress(keeper, {true, 3, true, false}, nullptr), TimerEvent::Cleared);
+    keepProgress(keeper, {true, true, 3, false, false}, nullptr);
+    EXPECT_EQ(keepProgress(keeper, {true, false, 3, true, false}, nullptr), TimerEvent::Cleared);
     EXPECT_FALSE(fs::exists(dir / "best"));
     EXPECT_TRUE(!keeper.news.savedBest && keeper.news.savedProgress);
     ProgressKeeper next;

@@ -31,8 +31,8 @@ TEST(StageTimerText, MinutesSecondsAndHundredthsRoundedDown) {
 }
 
 // The views of a run step by step: "s" a step on another screen, "pN" a stage's step with the
-// stage number N the game shows (its arena's number once the door is passed), "c" the step
-// that clears, "d" the step that dies.
+// stage number N the game shows (its arena's number once the door is passed), "fN" the first
+// step of an attempt at stage N, "c" the step that clears, "d" the step that dies.
 struct TimerCase {
     const char* name;
     std::vector<const char*> steps;
@@ -45,7 +45,8 @@ PlayView viewOf(const std::string& step) {
     PlayView v;
     if (step == "s") return v;
     v.playing = true;
-    v.stage = step[0] == 'p' ? std::stoi(step.substr(1)) : 0;
+    v.stage = step[0] == 'p' || step[0] == 'f' ? std::stoi(step.substr(1)) : 0;
+    v.firstStep = step[0] == 'f';
     v.cleared = step == "c";
     v.dead = step == "d";
     return v;
@@ -81,6 +82,16 @@ TEST(StageTimerSteps, CountsEveryStepOfAStageToItsEndAndNoneAround) {
          2,
          1},
         {"a clear in the very first step", {"c"}, {E::Cleared}, 0, 1},
+        {"a retry after a death starts from zero",
+         {"f1", "p1", "d", "f1", "p1"},
+         {E::Started, E::None, E::None, E::Started, E::None},
+         1,
+         2},
+        {"a retry in the middle of a stage starts from zero",
+         {"f2", "p2", "p2", "f2"},
+         {E::Started, E::None, E::None, E::Started},
+         2,
+         1},
     };
     for (const TimerCase& c : cases) {
         SCOPED_TRACE(c.name);
