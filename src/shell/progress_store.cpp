@@ -171,6 +171,14 @@ bool setAside(const std::string& path, std::string& error) {
         }
         if (errno == EEXIST) continue;
         if (errno == ENOENT) return true;
+        // A file system without hard links (the browser's): a rename, once the name is free.
+        struct stat taken;
+        if (lstat(aside.c_str(), &taken) == 0) continue;
+        if (errno == ENOENT && rename(path.c_str(), aside.c_str()) == 0) {
+            std::fprintf(stderr, "hanemari: the damaged '%s' is kept as '%s'\n", path.c_str(),
+                         aside.c_str());
+            return true;
+        }
         return error = "cannot keep '" + path + "' aside: " + std::strerror(errno), false;
     }
     return error = "cannot keep '" + path + "' aside: every .damaged name is taken", false;
