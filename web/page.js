@@ -134,7 +134,7 @@
   let storage = null;
   function storageFailed(e) {
     if (storage !== false) {
-      console.warn('hanemari: settings and progress are not kept in this browser: ' + e);
+      console.warn('hanemari: settings are not kept in this browser, nor progress: ' + e);
     }
     storage = false;
   }
