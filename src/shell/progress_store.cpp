@@ -12,9 +12,10 @@
 #include <cstring>
 #include <vector>
 
-#include "media/demo.h"
-#include "media/input_file.h"
-#include "media/output_file.h"
+#include "media/files/decimal.h"
+#include "media/files/input_file.h"
+#include "media/files/output_file.h"
+#include "media/record/demo.h"
 #include "media/settings.h"
 #include "shell/stage_timer.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "media/demo.h"
+#include "media/record/demo.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include <optional>
 #include <sstream>
 
-#include "media/demo.h"
+#include "media/record/demo.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // Demo files: which texts parse and to what, which are refused and on which line, and that
 // writing, appending and walking snapshots agree with parsing.
-#include "media/demo.h"
+#include "media/record/demo.h"
 
 #include <gtest/gtest.h>
 
@@ -140,35 +140,6 @@ TEST(DemoParse, QuotesControlBytesSoTheWholeMessageShows) {
         DemoError error;
         EXPECT_FALSE(parseDemo(c.text, demo, error));
         EXPECT_EQ(error.message, c.message);
-    }
-}
-
-TEST(DemoNumbers, DecimalsUpToTheLimitAndNothingElse) {
-    const struct {
-        const char* text;
-        uint64_t max;
-        bool ok;
-        uint64_t value;
-    } cases[] = {
-        {"0", 0, true, 0},
-        {"4", 4, true, 4},
-        {"5", 4, false, 0},
-        {"9", 1, false, 0},
-        {"10", 9, false, 0},
-        {"007", 7, true, 7},
-        {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
-        {"18446744073709551616", UINT64_MAX, false, 0},
-        {"", 10, false, 0},
-        {"-1", 10, false, 0},
-        {" 1", 10, false, 0},
-        {"1x", 10, false, 0},
-    };
-    for (const auto& c : cases) {
-        uint64_t v = 0;
-        EXPECT_EQ(parseDecimal(c.text, c.max, v), c.ok) << c.text << " up to " << c.max;
-        if (c.ok) {
-            EXPECT_EQ(v, c.value) << c.text;
-        }
     }
 }
 

@@ -13,10 +13,11 @@
 #include <sstream>
 #include <thread>
 
-#include "media/demo.h"
-#include "media/demo_io.h"
-#include "media/input_file.h"
-#include "media/output_file.h"
+#include "media/files/decimal.h"
+#include "media/files/input_file.h"
+#include "media/files/output_file.h"
+#include "media/record/demo.h"
+#include "media/record/demo_io.h"
 
 namespace fs = std::filesystem;
 
@@ -368,6 +369,35 @@ TEST_F(Files, DemoFilesAreReadWithinTheirLimits) {
     EXPECT_EQ(demo.seed, 5u);
     ASSERT_EQ(demo.runs.size(), 1u);
     EXPECT_EQ(demo.runs[0].count, 5u);
+}
+
+TEST(Decimal, NumbersUpToTheLimitAndNothingElse) {
+    const struct {
+        const char* text;
+        uint64_t max;
+        bool ok;
+        uint64_t value;
+    } cases[] = {
+        {"0", 0, true, 0},
+        {"4", 4, true, 4},
+        {"5", 4, false, 0},
+        {"9", 1, false, 0},
+        {"10", 9, false, 0},
+        {"007", 7, true, 7},
+        {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX, false, 0},
+        {"", 10, false, 0},
+        {"-1", 10, false, 0},
+        {" 1", 10, false, 0},
+        {"1x", 10, false, 0},
+    };
+    for (const auto& c : cases) {
+        uint64_t v = 0;
+        EXPECT_EQ(parseDecimal(c.text, c.max, v), c.ok) << c.text << " up to " << c.max;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
 }
 
 // The run kept in memory is the demo a recording of the same snapshots writes, and it is given
