@@ -80,9 +80,10 @@ constexpr uint32_t kBorderColour = 0xff3c2814u;
 constexpr uint32_t kHighlightColour = 0xffe0c890u;
 
 // The menu panel and its rows (pixels on the 640 x 480 picture).
-constexpr OverlayRect kPanel = {80, 60, 480, 370};  // the picture's top 60 rows stay in view
-constexpr int kTitleY = 72;
-constexpr int kFirstRowY = 108;
+// The picture's top 60 rows stay in view above the panel and its border.
+constexpr OverlayRect kPanel = {80, 62, 480, 368};
+constexpr int kTitleY = 74;
+constexpr int kFirstRowY = 110;
 constexpr int kRowPitch = 26;
 constexpr int kHelpY = 396;  // below the last row's highlight, within the panel
 constexpr int kLabelX = 124;
