@@ -3,12 +3,10 @@
 #include "app/game_loop.h"
 
 #include "media/media.h"
-#include "media/record/demo_io.h"
 #include "play/game_state.h"
 #include "play/play.h"
 #include "roster.h"
 #include "screens/screens.h"
-#include "shell/progress_keeper.h"
 
 namespace {
 
@@ -48,26 +46,7 @@ constexpr SoundFile kSoundFiles[] = {
     {&Assets::selectSound, "./SE/選択音.mp3", SoundKind::Effect},
 };
 
-// The player's progress: nowhere and never written unless main() says where (tests never do).
-ProgressKeeper keeper;
-
-// After each step: the stage timer, and a clear recorded with the run that made it; the files
-// written are handed to the kit, which keeps them where files do not last (the browser).
-void keepPlayerProgress(bool stepWasPlay) {
-    // A stage's first step has counted one stage frame (a retry counts from zero again).
-    const bool first = stepWasPlay && !game.bossMode && game.stageFrames == 1;
-    const PlayView view{stepWasPlay, first, stageNumber - 1, game.gameCleared, game.playerDead};
-    if (keepProgress(keeper, view, sessionRecording()) != TimerEvent::Cleared) return;
-    if (keeper.news.savedBest)
-        fileKept(bestDemoPath(keeper.store.folder, keeper.news.stage).c_str());
-    if (keeper.news.savedProgress) fileKept(progressFilePath(keeper.store.folder).c_str());
-}
-
 }  // namespace
-
-void keepProgressIn(const std::string& folder, bool writes) {
-    startProgressKeeper(keeper, folder, writes);
-}
 
 bool startUp() {
     ChangeWindowMode(1);
@@ -115,7 +94,6 @@ void runFrameLoop() {
         uint8_t snapshot[256];
         readKeyboard(snapshot);
         updateKeyHeld(snapshot);
-        const bool stepIsPlay = screenState == Play;
         bool ended = false;
         switch (screenState) {
             case ModeSelect:
@@ -133,7 +111,6 @@ void runFrameLoop() {
             default:
                 break;  // no screen: the frame stays black
         }
-        keepPlayerProgress(stepIsPlay);
         if (ended) {
             endOfPass();
             return;

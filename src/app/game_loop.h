@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 // Starts the kit, loads every start-up asset in the asset table's order and sets the
 // start-up constants. false when the kit could not start.
@@ -18,9 +17,6 @@ void runFrameLoop();
 void runOuterLoop();
 // Releases the title music and closes the kit.
 void shutDown();
-// main(), before runGame: the folder the player's progress is kept in ("" for none) and whether
-// this run may change it (a replay may not).
-void keepProgressIn(const std::string& folder, bool writes);
 // Start-up, outer loop and shutdown; the process's exit code (1 when the kit cannot start).
 int runGame();
 

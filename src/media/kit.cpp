@@ -57,8 +57,6 @@ void configureMedia(const MediaOptions& o) {
 
 uint64_t mediaSeed() { return seed; }
 
-void fileKept(const char* path) { platform::settingsSaved(path); }
-
 int ChangeWindowMode(int) { return 0; }
 
 int initMedia() {
@@ -83,7 +81,7 @@ int initMedia() {
         shutdownMedia();
         return -1;
     }
-    platform::setWholePixels(options.settings.wholePixels);
+    platform::setWholePixels(options.wholePixels);
     startFrames();
     running = true;
     // A black picture at once: the window has something to show, and the first frame does not
@@ -93,7 +91,7 @@ int initMedia() {
     frameStatsStart();
     initText();
     initInput();
-    initComforts();
+    startResponder();
     initSound(options);
     restoreSignals(mask);
     return 0;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "media/settings.h"
+enum class Language : uint8_t { Japanese, English };
 
 struct Demo;        // src/media/record/demo.h
 struct OutputFile;  // src/media/files/output_file.h
@@ -104,22 +104,16 @@ struct MediaOptions {
     bool traceEvents = false;                // collect kit calls as trace events
     bool traceDraws = false;                 // ... including the drawing calls
     Language language = Language::Japanese;  // of the game's texts, the menu and the hint
-    // The player's settings (volumes, bindings, pausing); the window fields above already
-    // hold the scale and fullscreen to start with.
-    Settings settings{};
-    SettingsDocument settingsDocument{};
-    std::string settingsPath{};  // where the pause menu's changes are saved; empty: nowhere
-    bool settingsKept = false;   // the file there was refused: changes are not saved over it
-    bool showHint = false;       // the controls hint over the title until the first key
+    bool wholePixels = false;                // the picture at whole scales only
+    // The player's settings file (empty: none): the desktop's pad mappings (gamecontrollerdb.txt)
+    // sit beside it.
+    std::string settingsPath{};
 };
 
 // app, before ChangeWindowMode.
 void configureMedia(const MediaOptions& options);
 // app: the seed randomUpTo was seeded with (valid after initMedia).
 uint64_t mediaSeed();
-// app, after the progress keeper wrote a file the player keeps (the progress, a best run's
-// demo): where files do not outlive the page (the browser), the page keeps it or offers it.
-void fileKept(const char* path);
 // app (--frames): from now on pumpMessages reports the window closed, as if it had been.
 void requestClose();
 // app (trace): the events collected since the last call, as JSON arrays joined by commas;

@@ -16,7 +16,7 @@
 #include "media/files/input_file.h"
 #include "media/files/output_file.h"
 #include "media/record/demo.h"
-#include "media/settings.h"
+#include "shell/settings.h"
 #include "shell/stage_timer.h"
 
 namespace {

@@ -278,9 +278,6 @@ int shutdownMedia() {
 void configureMedia(const MediaOptions&) {}
 Language textLanguage() { return fake::language; }
 uint64_t mediaSeed() { return 0; }
-void fileKept(const char* path) {
-    if (recording) add(join({"fileKept", path}));
-}
 void requestClose() { closed = true; }
 std::string takeTraceEvents() { return {}; }
 bool writeScreenshot(const char*) { return false; }

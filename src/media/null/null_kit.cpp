@@ -22,7 +22,6 @@ int nextSound = 1;
 // The options are kept for the seed and the language; tracing stays off, nothing is recorded.
 void configureMedia(const MediaOptions& o) { options = o; }
 uint64_t mediaSeed() { return seed; }
-void fileKept(const char*) {}
 
 int ChangeWindowMode(int) { return 0; }
 int initMedia() {
