@@ -13,9 +13,6 @@ namespace {
 
 ProgressKeeper keeper;
 
-constexpr uint32_t kItemColour = 0x000000;  // as the game's own lines, on its light pictures
-constexpr uint32_t kBrightColour = 0xc01010;
-constexpr uint32_t kColours[] = {kItemColour, kBrightColour};
 constexpr int kDigitAdvance = 11, kMarkAdvance = 6;  // pixels at kOverlayTextSize
 
 // The game as the timer sees it after the step that drew this picture. The stage select's
@@ -31,7 +28,7 @@ PlayView viewOfGame() {
 }
 
 void addItem(Overlay& o, const ViewItem& item) {
-    const uint32_t colour = item.bright ? kBrightColour : kItemColour;
+    const uint32_t colour = item.bright ? kViewBrightColour : kViewColour;
     if (item.label) {
         if (o.textCount < kMaxOverlayTexts)
             o.texts[o.textCount++] = {item.x, item.y, item.label, colour};
@@ -70,9 +67,4 @@ bool progressOverlay(Overlay& o, bool english, bool timerShown) {
         timerItems(keeper.timer, items);
     for (int i = 0; i < items.count; ++i) addItem(o, items.items[i]);
     return items.count > 0;
-}
-
-int progressTextColours(const uint32_t*& colours) {
-    colours = kColours;
-    return 2;
 }

@@ -13,5 +13,3 @@ void startProgress(const std::string& folder, bool writes);
 void progressFrame();
 // Adds what to show over the picture now to `overlay`; false when there is nothing.
 bool progressOverlay(Overlay& overlay, bool english, bool timerShown);
-// Every line the items are drawn with, by colour, for rendering ahead (and the browser's atlas).
-int progressTextColours(const uint32_t*& colours);

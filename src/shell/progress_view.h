@@ -20,6 +20,10 @@ struct ViewItem {
 // Every character a time is drawn with ("1:05.50"), each rendered as a line of its own.
 inline constexpr const char* kTimeGlyphs[] = {"0", "1", "2", "3", "4", "5",
                                               "6", "7", "8", "9", ":", "."};
+// The items' colours (0xRRGGBB): black as the game's own lines on its light pictures, and the
+// news of a new best in red.
+constexpr uint32_t kViewColour = 0x000000;
+constexpr uint32_t kViewBrightColour = 0xc01010;
 // Text height of the items, pixels: the stage select's own.
 constexpr int kViewTextSize = 20;
 
