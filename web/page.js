@@ -117,18 +117,26 @@
   for (const n of shots) args.push('--screenshot', n + ':/run/shot-' + n + '.png');
   if (params.get('frames')) args.push('--frames', params.get('frames'));
 
-  // The player's settings: the game reads and saves them where its settings path resolves in
-  // emscripten's file system (HOME is /home/web_user), and the page keeps their text in
-  // localStorage between visits. A run driven by test parameters neither reads nor writes
-  // them, so its results never depend on this browser's state. A storage that throws
-  // (disabled, private mode, full) leaves the defaults, with one console line saying why.
-  const settingsPath = '/home/web_user/.config/hanemari/settings.ini';
-  const settingsKey = 'hanemari/settings.ini';
+  // The player's settings and progress: the game reads and saves them where their paths resolve
+  // in emscripten's file system (HOME is /home/web_user), and the page keeps their text in
+  // localStorage between visits, each under its own key. A run driven by test parameters
+  // neither reads nor writes them, so its results never depend on this browser's state. A
+  // storage that throws (disabled, private mode, full) leaves the defaults, with one console
+  // line saying why.
+  const keptFiles = new Map([
+    ['/home/web_user/.config/hanemari/settings.ini', 'hanemari/settings.ini'],
+    ['/home/web_user/.local/share/hanemari/progress.ini', 'hanemari/progress.ini'],
+  ]);
+  // The demo of a stage's best run, offered for download (the desktop keeps it beside the
+  // progress, for --replay).
+  const bestRun = /^\/home\/web_user\/\.local\/share\/hanemari\/best\/stage(\d+)\.demo$/;
   const testRun = ['replay', 'timedemo', 'trace', 'headless', 'shots', 'seed', 'frames', 'record']
     .some((p) => params.has(p));
   let storage = null;
   function storageFailed(e) {
-    if (storage !== false) console.warn('hanemari: settings are not kept in this browser: ' + e);
+    if (storage !== false) {
+      console.warn('hanemari: settings are not kept in this browser, nor progress: ' + e);
+    }
     storage = false;
   }
   if (!testRun) {
@@ -137,17 +145,37 @@
   function restoreSettings() {
     if (!storage) return;
     try {
-      const text = storage.getItem(settingsKey);
-      if (text === null) return;
-      makeFolders(settingsPath);
-      Module.FS.writeFile(settingsPath, text);
+      for (const [path, key] of keptFiles) {
+        const text = storage.getItem(key);
+        if (text === null) continue;
+        makeFolders(path);
+        Module.FS.writeFile(path, text);
+      }
     } catch (e) { storageFailed(e); }
   }
   function keepSettings(path) {
-    if (!storage) return;
+    const best = bestRun.exec(path);
+    if (best) { offerBestRun(path, best[1]); return; }
+    const key = keptFiles.get(path);
+    if (!storage || !key) return;
     // Decoded whole: the file system's own 'utf8' reading stops at a NUL byte.
-    try { storage.setItem(settingsKey, new TextDecoder().decode(Module.FS.readFile(path))); }
+    try { storage.setItem(key, new TextDecoder().decode(Module.FS.readFile(path))); }
     catch (e) { storageFailed(e); }
+  }
+  // A link under the picture that downloads the stage's best run as written; a newer best
+  // takes the place of the last one.
+  function offerBestRun(path, stage) {
+    let link = document.getElementById('best' + stage);
+    if (!link) {
+      link = document.createElement('a');
+      link.id = 'best' + stage;
+      link.className = 'best-run';
+      link.download = 'stage' + stage + '.demo';
+      document.getElementById('legend').append(link);
+    }
+    if (link.href) URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(new Blob([Module.FS.readFile(path)], { type: 'text/plain' }));
+    link.textContent = language.bestRun(stage);
   }
 
   // The first picture is start-up's black one; the title is the second shown.
@@ -424,7 +452,7 @@
         6: ['▶', '右'], 7: ['❚❚', 'ポーズメニュー'] }, pad: '移動',
       noFullscreen: 'ここでは全画面表示にできません。',
       frameRefuses: 'ゲームを載せたページがこの枠に全画面表示を許可していません。',
-      ownTab: 'ゲームを別のタブで開く' },
+      ownTab: 'ゲームを別のタブで開く', bestRun: (n) => 'ステージ' + n + 'のベストラン' },
     en: { move: 'move', dash: 'dash', jump: 'jump', door: 'at a door: enter', confirm: 'choose',
       menu: 'menu', fullscreen: 'Fullscreen (F11)', gap: ' · ', canvas: '跳鞠譚 game screen',
       controls: { 0: ['OK', 'Confirm'], 1: ['Dash', 'Dash (hold)'], 2: ['Jump', 'Jump'],
@@ -432,7 +460,7 @@
         7: ['❚❚', 'Pause menu'] }, pad: 'Move',
       noFullscreen: 'Fullscreen is not available here.',
       frameRefuses: 'The page showing the game does not allow fullscreen for its frame.',
-      ownTab: 'Open the game in a tab of its own' },
+      ownTab: 'Open the game in a tab of its own', bestRun: (n) => 'Best run, stage ' + n },
   };
   let language = words.ja;
   const keySigns = { ArrowLeft: '←', ArrowRight: '→', ArrowUp: '↑', ArrowDown: '↓',

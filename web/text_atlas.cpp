@@ -17,6 +17,7 @@
 #include "media/web/key_usage.h"
 #include "media/web/text_atlas_format.h"
 #include "shell/pause_menu.h"
+#include "shell/progress_view.h"
 
 namespace {
 
@@ -95,6 +96,14 @@ int main(int argc, char** argv) {
     // The kit's own overlay lines (pause menu, notes, hint) in every language, with the values
     // the menu can show: every volume, scale and switch of the settings table, and every key's
     // name. The hint names the default keys only: rebinding a key dismisses it (comforts.cpp).
+    // The progress shown over the picture: its labels and the characters times are drawn with,
+    // in each of its colours.
+    const char* const* labels = nullptr;
+    const int labelCount = viewLabels(labels);
+    for (uint32_t colour : {kViewColour, kViewBrightColour}) {
+        for (int i = 0; i < labelCount; ++i) notePrepared(kOverlayTextSize, labels[i], colour);
+        for (const char* glyph : kTimeGlyphs) notePrepared(kOverlayTextSize, glyph, colour);
+    }
     for (Language language : {Language::Japanese, Language::English}) {
         int count = 0;
         const char* const* texts = overlayTexts(language, count);

@@ -23,6 +23,8 @@
 #include "media/record/demo.h"
 #include "media/record/demo_io.h"
 #include "media/responder.h"
+#include "shell/progress_shell.h"
+#include "shell/progress_store.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 
@@ -278,6 +280,10 @@ int main(int argc, char** argv) {
     instruments.trace = trace.fd >= 0 ? &trace : nullptr;
     instruments.screenshots = shots;
     setInstruments(instruments);
+
+    // Progress, like the settings, belongs to the player: a headless run neither reads nor keeps
+    // it, and a replay (the player not playing) keeps nothing. A recording run is played.
+    startProgress(opts.headless ? std::string() : defaultProgressFolder(), opts.replayPath.empty());
 
     const auto start = std::chrono::steady_clock::now();
     int code = runGame();

@@ -61,6 +61,7 @@ bool takeSnapshot(uint8_t keys[256]) {
         liveSnapshot(keys);
     }
     if (ok && options.record) recordSnapshot(demoKeysOf(keys));
+    if (!options.replay) keepSessionSnapshot(demoKeysOf(keys));
     return ok;
 }
 
@@ -161,6 +162,7 @@ void kit::initInput() {
     forgetKeys();
     cursor = DemoCursor{};
     if (options.record) startRecording(*options.record, mediaSeed());
+    if (!options.replay) startSessionRecording(mediaSeed());
     // The game starts at once; focus only starts to matter once the window has had it
     // (under Xvfb without a window manager it may never get it).
     hadFocus = focused = platform::hasFocus();

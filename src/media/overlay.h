@@ -6,7 +6,7 @@
 #include <cstdint>
 
 constexpr int kOverlayTextSize = 20;  // pixels, the game's own text size
-constexpr int kMaxOverlayTexts = 24;
+constexpr int kMaxOverlayTexts = 48;  // a time is a line per character
 
 struct OverlayRect {
     int x = 0, y = 0, w = 0, h = 0;

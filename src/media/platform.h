@@ -119,9 +119,10 @@ bool decodeWav(const uint8_t* bytes, size_t size, int rate, size_t maxSamples,
                std::vector<int16_t>& out);
 
 // ---- Settings ----------------------------------------------------------------------------
-// settingsFileSaved (responder.h), after the settings file at `path` was written: a platform
-// whose files do not outlive the page keeps the text where the next start finds it (the
-// browser's localStorage); the desktop, whose file stays, does nothing.
+// settingsFileSaved (responder.h), after the settings file, the progress or a best run's demo
+// at `path` was written: a platform whose files do not outlive the page keeps the text where
+// the next start finds it (the browser's localStorage) or offers it for download; the desktop,
+// whose files stay, does nothing.
 void settingsSaved(const std::string& path);
 
 // ---- Fonts -------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "media/responder.h"
 #include "shell/pause_menu.h"
+#include "shell/progress_shell.h"
 #include "shell/shell.h"
 
 namespace {
@@ -285,12 +286,15 @@ const Overlay* currentOverlay() {
     } else if (hintShown) {
         hintOverlay(current, language, overlay);
     } else {
-        return nullptr;
+        overlay = Overlay{};
+        if (!progressOverlay(overlay, language == Language::English, current.stageTimer))
+            return nullptr;
     }
     return &overlay;
 }
 
 void comfortFrame() {
+    progressFrame();
     // The note's last frame: the picture must be shown once more without it.
     if (noteUntil != 0 && noteUntil == framesPresented()) repaintWindow();
 }

@@ -77,11 +77,12 @@ constexpr uint32_t kTextColour = 0x000000;
 constexpr uint32_t kGreyColour = 0x505050;
 
 // The menu panel and its rows (pixels on the 640 x 480 picture).
-constexpr OverlayRect kPanel = {80, 70, 480, 340};
-constexpr int kTitleY = 82;
-constexpr int kFirstRowY = 118;
+// The picture's top 60 rows stay in view above the panel and its border.
+constexpr OverlayRect kPanel = {80, 62, 480, 368};
+constexpr int kTitleY = 74;
+constexpr int kFirstRowY = 110;
 constexpr int kRowPitch = 26;
-constexpr int kHelpY = 382;  // below the last row's highlight, within the panel
+constexpr int kHelpY = 396;  // below the last row's highlight, within the panel
 constexpr int kLabelX = 124;
 constexpr int kValueX = 390;
 constexpr int kCursorX = 96;

@@ -25,7 +25,8 @@ struct Settings {
     bool languageSet = false;  // false: chosen by the command line or the locale
     Language language = Language::Japanese;
     bool pauseOnFocusLoss = true;
-    bool hintSeen = false;  // the first-run controls hint over the title was dismissed
+    bool hintSeen = false;    // the first-run controls hint over the title was dismissed
+    bool stageTimer = false;  // the time of the stage being played shown over the picture
     bool operator==(const Settings&) const = default;
 };
 

@@ -19,6 +19,7 @@ enum MainRow : uint8_t {
     RowFullscreen,
     RowLanguage,
     RowPauseOnFocusLoss,
+    RowStageTimer,
     RowQuit,
 };
 constexpr int kMainRows = RowQuit + 1;
@@ -72,6 +73,8 @@ inline constexpr SettingRow kSettingRows[] = {
      {"非アクティブ時に一時停止", "Pause when inactive"}, SettingEffect::Saved},
     {"game", "language", SettingKind::Language, 0, 1, nullptr, nullptr,
      RowLanguage, {"言語 Language", "Language 言語"}, SettingEffect::Saved},
+    {"game", "stage_timer", SettingKind::Switch, 0, 1, nullptr, &Settings::stageTimer,
+     RowStageTimer, {"ステージタイマー", "Stage timer"}, SettingEffect::Saved},
     // Set when the first-run hint is dismissed, never from the menu.
     {"game", "hint_seen", SettingKind::Switch, 0, 1, nullptr, &Settings::hintSeen,
      kNoMenuRow, {nullptr, nullptr}, SettingEffect::None},

@@ -207,6 +207,7 @@ check "trace to a FIFO with no reader" 2 "no process is reading the FIFO" '[ -p 
 . "$here/x_session.sh"
 startDisplay 80 1280x1024x24
 export XDG_CONFIG_HOME=$work/config # none of the machine's settings apply
+export XDG_DATA_HOME=$work/data     # nor its progress, and none is written there
 # quitByMenu: Esc, the music volume one step down (saved at once), then the menu's Quit, its
 # last row, reached by going up past the first (so a row added to the menu changes nothing);
 # waits for the game ($pid) to end, as it does once it has taken every key before.
@@ -346,7 +347,7 @@ done
 fresh
 mkdir row/home row/config
 mkfifo row/config/user-dirs.dirs
-HOME=$work/row/home XDG_CONFIG_HOME=$work/row/config \
+HOME=$work/row/home XDG_CONFIG_HOME=$work/row/config XDG_DATA_HOME=$work/row/data \
   env -u XDG_PICTURES_DIR "$game" --datadir "$data" --scale 1 --settings "$work/row/s.ini" 2>err >out &
 pid=$!
 findWindow && xdotool key --window "$win" F12

@@ -14,7 +14,7 @@ cd "$data" || exit 1
 for tool in Xvfb xdotool; do command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }; done
 
 startDisplay 80 1280x1024x24
-export XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 printf '[game]\nhint_seen = true\n' >"$work/config/hanemari/settings.ini"
 
 "$game" --scale 1 --record "$work/played.demo" --trace "$work/played.jsonl" >"$work/log" 2>&1 &

@@ -24,7 +24,7 @@ startDisplay 70 1600x1200x24
 # A settings file of its own: none of the machine's settings apply, and no first-run hint shows.
 mkdir -p "$work/config/hanemari"
 printf '[game]\nhint_seen = true\n' >"$work/config/hanemari/settings.ini"
-export XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 
 # Every frame the window could be showing (it freezes about 5 s in), drawn headless, by the
 # hash of its pixels.

@@ -105,7 +105,7 @@ TEST(PauseMenu, InputSequencesLeaveTheMenuAndSettingsAsExpected) {
          R::WindowChanged,
          [](Settings& s) { s.fullscreen = true; }},
         {"language switches and is then set",
-         {press(In::Up), press(In::Up), press(In::Up), press(In::Right)},
+         {press(In::Up), press(In::Up), press(In::Up), press(In::Up), press(In::Right)},
          true,
          MenuPage::Main,
          RowLanguage,
@@ -114,6 +114,13 @@ TEST(PauseMenu, InputSequencesLeaveTheMenuAndSettingsAsExpected) {
              s.languageSet = true;
              s.language = Language::English;
          }},
+        {"the stage timer switched on, just above Quit",
+         {press(In::Up), press(In::Up), press(In::Right)},
+         true,
+         MenuPage::Main,
+         RowStageTimer,
+         R::SettingsChanged,
+         [](Settings& s) { s.stageTimer = true; }},
         {"controls page, Back returns to its row",
          {press(In::Down), press(In::Down), press(In::Down), press(In::Confirm), press(In::Back)},
          true,
@@ -238,8 +245,8 @@ TEST(PauseMenu, TheWindowSizeRowIsOfferedOrLeftOut) {
     const Case cases[] = {
         {true, {In::Down, In::Down, In::Down, In::Down}, RowScale},
         {false, {In::Down, In::Down, In::Down, In::Down}, RowWholePixels},
-        {true, {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up}, RowScale},
-        {false, {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up}, RowControls},
+        {true, {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up, In::Up}, RowScale},
+        {false, {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up, In::Up}, RowControls},
         {false, {In::Down, In::Down, In::Down, In::Down, In::Up}, RowControls},
     };
     for (const Case& c : cases) {

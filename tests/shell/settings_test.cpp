@@ -54,7 +54,8 @@ TEST(SettingsRead, EachFileReadsAsExpectedWithOneWarningPerBadLine) {
         {"every setting",
          "[sound]\nmusic_volume = 3\neffects_volume=0\n[keys]\ndash = X\njump = Space\n"
          "confirm = Keypad Enter\n[window]\nscale = 2\nfullscreen = yes\nwhole_pixels = on\n"
-         "pause_on_focus_loss = off\n[game]\nlanguage = en\nhint_seen = true\n",
+         "pause_on_focus_loss = off\n[game]\nlanguage = en\nhint_seen = true\n"
+         "stage_timer = on\n",
          with([](Settings& s) {
              s.musicVolume = 3;
              s.effectsVolume = 0;
@@ -68,6 +69,7 @@ TEST(SettingsRead, EachFileReadsAsExpectedWithOneWarningPerBadLine) {
              s.languageSet = true;
              s.language = Language::English;
              s.hintSeen = true;
+             s.stageTimer = true;
          }),
          {}},
         {"names in any case, CRLF lines",

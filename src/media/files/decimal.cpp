@@ -7,7 +7,7 @@ bool parseDecimal(std::string_view s, uint64_t max, uint64_t& out) {
     for (char c : s) {
         if (c < '0' || c > '9') return false;
         uint64_t d = static_cast<uint64_t>(c - '0');
-        if (v > (max - d) / 10) return false;
+        if (d > max || v > (max - d) / 10) return false;  // max - d must not wrap round
         v = v * 10 + d;
     }
     out = v;

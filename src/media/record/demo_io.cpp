@@ -223,6 +223,31 @@ void releaseRecording() {
 
 uint64_t recordedSnapshots() { return snapshots; }
 
+namespace {
+
+Demo session;
+bool sessionKept = false;
+
+}  // namespace
+
+void startSessionRecording(uint64_t seed) {
+    session = Demo{};
+    session.hasSeed = true;
+    session.seed = seed;
+    sessionKept = true;
+}
+
+void keepSessionSnapshot(uint8_t keys) {
+    if (!sessionKept) return;
+    appendSnapshot(session, keys);
+    if (session.runs.size() > kMaxSessionRuns) {
+        sessionKept = false;
+        session = Demo{};
+    }
+}
+
+const Demo* sessionRecording() { return sessionKept ? &session : nullptr; }
+
 void saveRecordingAtSignal() {
     const bool running = active != 0;
     if (!running && !ended) return;

@@ -35,6 +35,16 @@ uint64_t recordedSnapshots();
 // standard error, if anything was recorded.
 void saveRecordingAtSignal();
 
+// The run kept in memory, whether or not it is recorded to a file: every snapshot the game has
+// read since the start, so that the moment a stage clear sets a record, the run up to it can be
+// written as that record's demo. Started by the kit for every run that is not a replay.
+void startSessionRecording(uint64_t seed);
+void keepSessionSnapshot(uint8_t keys);
+// The run so far as a demo that replays it from the start; null when no run is kept (a replay)
+// or it grew past kMaxSessionRuns runs of equal snapshots (about 30 MB).
+const Demo* sessionRecording();
+constexpr size_t kMaxSessionRuns = size_t(1) << 22;
+
 // Temporary files of recordings to `target` left by processes that no longer run (a crash, a
 // kill): the run up to their last line, which nothing removes.
 std::vector<std::string> unfinishedRecordings(const std::string& target);

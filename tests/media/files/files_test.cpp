@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "media/files/decimal.h"
 #include "media/files/input_file.h"
 #include "media/files/output_file.h"
 #include "media/record/demo.h"
@@ -368,6 +369,61 @@ TEST_F(Files, DemoFilesAreReadWithinTheirLimits) {
     EXPECT_EQ(demo.seed, 5u);
     ASSERT_EQ(demo.runs.size(), 1u);
     EXPECT_EQ(demo.runs[0].count, 5u);
+}
+
+TEST(Decimal, NumbersUpToTheLimitAndNothingElse) {
+    const struct {
+        const char* text;
+        uint64_t max;
+        bool ok;
+        uint64_t value;
+    } cases[] = {
+        {"0", 0, true, 0},
+        {"4", 4, true, 4},
+        {"5", 4, false, 0},
+        {"9", 1, false, 0},
+        {"10", 9, false, 0},
+        {"007", 7, true, 7},
+        {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX, false, 0},
+        {"", 10, false, 0},
+        {"-1", 10, false, 0},
+        {" 1", 10, false, 0},
+        {"1x", 10, false, 0},
+    };
+    for (const auto& c : cases) {
+        uint64_t v = 0;
+        EXPECT_EQ(parseDecimal(c.text, c.max, v), c.ok) << c.text << " up to " << c.max;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+// The run kept in memory is the demo a recording of the same snapshots writes, and it is given
+// up, not grown without bound, past its limit.
+TEST(SessionRecording, KeepsTheRunAsADemoUpToItsLimit) {
+    EXPECT_EQ(sessionRecording(), nullptr);  // nothing kept before a run starts
+    keepSessionSnapshot(1);
+    EXPECT_EQ(sessionRecording(), nullptr);
+    startSessionRecording(77);
+    Demo expected;
+    expected.hasSeed = true;
+    expected.seed = 77;
+    for (uint8_t keys : {0, 0, 3, 3, 3, 64, 0}) {
+        keepSessionSnapshot(keys);
+        appendSnapshot(expected, keys);
+    }
+    ASSERT_NE(sessionRecording(), nullptr);
+    EXPECT_EQ(formatDemo(*sessionRecording()), formatDemo(expected));
+    startSessionRecording(5);  // a new run forgets the last
+    EXPECT_EQ(formatDemo(*sessionRecording()), "hanemari-demo 1\nseed 5\n");
+    for (size_t i = 0; i < kMaxSessionRuns; ++i) keepSessionSnapshot(uint8_t(i & 1));
+    EXPECT_NE(sessionRecording(), nullptr);
+    keepSessionSnapshot(0);  // the last run held 1: one run past the limit
+    EXPECT_EQ(sessionRecording(), nullptr);
+    keepSessionSnapshot(1);
+    EXPECT_EQ(sessionRecording(), nullptr);
 }
 
 TEST_F(Files, UnfinishedRecordingsOfEndedProcessesAreFound) {
