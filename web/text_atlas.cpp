@@ -101,8 +101,10 @@ int main(int argc, char** argv) {
     const char* const* labels = nullptr;
     const int labelCount = viewLabels(labels);
     for (uint32_t colour : {kViewColour, kViewBrightColour}) {
-        for (int i = 0; i < labelCount; ++i) notePrepared(kOverlayTextSize, labels[i], colour);
-        for (const char* glyph : kTimeGlyphs) notePrepared(kOverlayTextSize, glyph, colour);
+        for (int i = 0; i < labelCount; ++i)
+            notePrepared(kOverlayTextSize, labels[i], colour, std::nullopt);
+        for (const char* glyph : kTimeGlyphs)
+            notePrepared(kOverlayTextSize, glyph, colour, std::nullopt);
     }
     for (Language language : {Language::Japanese, Language::English}) {
         int count = 0;
