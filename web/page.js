@@ -298,7 +298,7 @@
   function startLanguage() {
     let chosen = null, section = '';
     try {
-      for (const line of ((storage && storage.getItem(settingsKey)) || '').split(/\r?\n/)) {
+      for (const line of ((storage && storage.getItem(keptFiles.get('/home/web_user/.config/hanemari/settings.ini'))) || '').split(/\r?\n/)) {
         const heading = /^\s*\[\s*([^\]]*?)\s*\]/.exec(line);
         const pair = /^\s*([^=:;#]+?)\s*[=:]\s*(\S*)/.exec(line);
         if (heading) section = heading[1].toLowerCase();
