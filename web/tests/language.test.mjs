@@ -77,11 +77,11 @@ async function picture(page) {
   }
 }
 
-// Escape opens the pause menu on Resume; up from there, round the page: Quit game, Pause when
-// inactive, then Language.
+// Escape opens the pause menu on Resume; up from there, round the page: Quit game, Stage timer,
+// Pause when inactive, then Language (the main page's order: MainRow in src/shell/settings_table.h).
 async function openLanguageRow(page) {
   await page.keyboard.press('Escape');
-  for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowUp');
+  for (let i = 0; i < 4; ++i) await page.keyboard.press('ArrowUp');
 }
 
 for (const c of [
