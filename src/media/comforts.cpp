@@ -79,7 +79,10 @@ void apply(MenuResult result) {
                 saved.hintSeen = current.hintSeen = true;
             }
             keep(SettingEffect::Saved);
-            if (current.languageSet) language = current.language;
+            if (current.languageSet && language != current.language) {
+                language = current.language;
+                showWindowTitle();
+            }
             save();
             break;
         case MenuResult::Quit:

@@ -20,6 +20,8 @@ extern uint8_t brightness[3];  // setBrightness, already clamped
 // Adds a draw of `sprite` to the frame being built, at the current brightness. The sprite must
 // stay alive until the next presentFrame (text.cpp keeps lines drawn in this frame).
 void queueSprite(const Sprite& sprite, int x, int y, bool blend);
+// The caption setWindowTitle(For) gave for the language in use, shown in the window again.
+void showWindowTitle();
 // Frames presented since initMedia.
 uint64_t presentCount();
 // The window must get bars and picture again (exposure, resize, fullscreen): the next present

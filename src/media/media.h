@@ -28,8 +28,11 @@ int ChangeWindowMode(int windowed);
 int initMedia();
 // app start-up, with kBackBuffer: all drawing goes to an off-screen frame shown by presentFrame.
 int selectBackBuffer(int screen);
-// app start-up: the window caption.
+// app start-up: the window caption, in every language.
 int setWindowTitle(const char* text);
+// app start-up, after setWindowTitle: the caption while the texts are in `language`. The window
+// shows the caption of the language in use, and changes it when the player changes that.
+int setWindowTitleFor(Language language, const char* text);
 // app start-up: 640, 480, 32, 60.
 int setScreenMode(int width, int height, int colourBits, int refreshHz);
 

@@ -52,6 +52,8 @@ void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), kNoEdge
 
 }  // namespace
 
+const char* gameName(Language language) { return texts(language).gameTitle; }
+
 void prepareMenuTexts() {
     // The title's texts in the language it opens in at once, everything else in spare time.
     const Language first = textLanguage();

@@ -2,6 +2,11 @@
 // Called by the frame loop while screenState selects them.
 #pragma once
 
+#include "media/settings.h"
+
+// The game's name as the title shows it and the window's caption says it.
+const char* gameName(Language language);
+
 void stepModeSelect();
 void stepStageSelect();
 void stepMusicRoom();

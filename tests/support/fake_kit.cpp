@@ -136,6 +136,11 @@ int setWindowTitle(const char* text) {
     if (recording) add(join({"setWindowTitle", text}));
     return 0;
 }
+int setWindowTitleFor(Language language, const char* text) {
+    if (recording)
+        add(join({"setWindowTitleFor", language == Language::English ? "en" : "ja", text}));
+    return 0;
+}
 int setScreenMode(int w, int h, int bits, int hz) {
     if (recording) add(join({"setScreenMode", num(w), num(h), num(bits), num(hz)}));
     return 0;

@@ -34,6 +34,7 @@ int initMedia() {
 }
 int selectBackBuffer(int) { return 0; }
 int setWindowTitle(const char*) { return 0; }
+int setWindowTitleFor(Language, const char*) { return 0; }
 int setScreenMode(int, int, int, int) { return 0; }
 int loadImage(const char* path, int) { return path ? nextImage++ : -1; }
 int loadSound(const char* path, int, int) { return path ? nextSound++ : -1; }
