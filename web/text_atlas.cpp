@@ -15,6 +15,7 @@
 #include "media/platform.h"
 #include "media/web/key_usage.h"
 #include "media/web/text_atlas_format.h"
+#include "screens/screens.h"
 
 namespace {
 
@@ -35,6 +36,13 @@ int main(int argc, char** argv) {
     }
     nullKitPreparedText = notePrepared;
     if (!startUp()) return 1;
+    // The pieces the game's lines that name keys are put together from, for any key the
+    // browser can bind (font.cpp composes them).
+    std::vector<std::string> names;
+    for (int usage : browserKeyUsages()) names.push_back(keyName(usage));
+    std::vector<const char*> namePointers;
+    for (const std::string& name : names) namePointers.push_back(name.c_str());
+    prepareKeyLinePieces(namePointers.data(), int(namePointers.size()));
     // The kit's own overlay lines (pause menu, notes, hint) in every language, with the values
     // the menu can show: every volume, scale and switch of the settings table, and every key's
     // name. The hint names the default keys only: rebinding a key dismisses it (comforts.cpp).

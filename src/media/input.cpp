@@ -172,6 +172,17 @@ void kit::finishRecording() {
     if (options.record) endRecording();
 }
 
+int boundKeyName(int key, char name[kKeyNameSize]) {
+    name[0] = '\0';
+    const Settings defaults;
+    for (int g = 0; g < kGameKeyCount; ++g)
+        if (kGameKeyCodes[g] == key) {
+            std::snprintf(name, kKeyNameSize, "%s", keyName(binding(g)).c_str());
+            return binding(g) != defaults.bindings[g];
+        }
+    return 0;
+}
+
 int readKeyboard(uint8_t keys[256]) {
     if (!keys) return -1;
     takeSnapshot(keys);

@@ -71,6 +71,7 @@ SnapshotSource snapshotSource = nullptr;
 int failPresentAt = 0;
 int initResult = 0;
 Language language = Language::Japanese;
+std::map<int, int> boundKeys;
 
 void reset() {
     calls.clear();
@@ -90,6 +91,7 @@ void reset() {
     failPresentAt = 0;
     initResult = 0;
     language = Language::Japanese;
+    boundKeys.clear();
 }
 
 const std::vector<std::string>& log() { return calls; }
@@ -278,6 +280,19 @@ int shutdownMedia() {
 
 void configureMedia(const MediaOptions&) {}
 Language textLanguage() { return fake::language; }
+int boundKeyName(int key, char name[kKeyNameSize]) {
+    constexpr int kCodes[kGameKeyCount] = {KeyEnter, KeyZ, KeyC, KeyUp, KeyDown, KeyLeft, KeyRight};
+    const Settings defaults;
+    name[0] = '\0';
+    for (int g = 0; g < kGameKeyCount; ++g)
+        if (kCodes[g] == key) {
+            const auto bound = fake::boundKeys.find(key);
+            const int usage = bound == fake::boundKeys.end() ? defaults.bindings[g] : bound->second;
+            std::snprintf(name, kKeyNameSize, "%s", keyName(usage).c_str());
+            return usage != defaults.bindings[g];
+        }
+    return 0;
+}
 uint64_t mediaSeed() { return 0; }
 void requestClose() { closed = true; }
 std::string takeTraceEvents() { return {}; }
