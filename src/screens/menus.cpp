@@ -51,11 +51,14 @@ constexpr MenuTexts kEnglish = {
         {"."}}}}},
 };
 constexpr const char* kCursorMark = "■";
+// The English title's lettering, centred over the title image's sun; the name is set as text
+// at (220, 40) instead if the image cannot be loaded.
+constexpr const char* kLogoEnglishPath = "./image/logo_en.png";
+constexpr int kLogoX = 162, kLogoY = 34;
 
 const MenuTexts& texts(Language language) {
     return language == Language::English ? kEnglish : kJapanese;
 }
-const MenuTexts& texts() { return texts(textLanguage()); }
 
 const char* stageName(int stage, Language language) {
     const StageInfo& s = kStages[stage];
@@ -112,9 +115,17 @@ void prepareKeyLinePieces(const char* const* keyNames, int count) {
 
 void stepModeSelect() {
     drawImage(0, 0, assets.title, 0);
-    const MenuTexts& m = texts();
+    const Language language = textLanguage();
+    const MenuTexts& m = texts(language);
     setTextSize(64);
-    text(220, 40, m.gameTitle);
+    if (language == Language::English && !assets.logoEnglishAsked) {
+        assets.logoEnglishAsked = true;
+        assets.logoEnglish = loadImage(kLogoEnglishPath, 0);
+    }
+    if (language == Language::English && assets.logoEnglish != -1)
+        drawImage(kLogoX, kLogoY, assets.logoEnglish, 1);
+    else
+        text(220, 40, m.gameTitle);
     setTextSize(20);
     for (const PlacedLine& t : m.title) text(t);
     text(250, modeCursor == 0 ? 240 : 270, kCursorMark);

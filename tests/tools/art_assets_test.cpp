@@ -78,6 +78,7 @@ const ImageCase kImages[] = {
     {"fire.png", 32, 32, true, Alpha::Sprite},
     {"title.jpg", 640, 480, false, Alpha::Opaque},
     {"musicback.jpg", 640, 480, false, Alpha::Opaque},
+    {"logo_en.png", 308, 80, false, Alpha::Sprite},  // drawn at (162, 34), above the help lines
 };
 
 TEST(ArtImages, EveryImageDecodesWithTheSizeAndAlphaTheGameDrawsWith) {
