@@ -83,7 +83,8 @@ void prepareMenuTexts() {
          {first, first == Language::English ? Language::Japanese : Language::English}) {
         const MenuTexts& m = texts(language);
         auto prepare = language == first ? prepareText : prepareTextLater;
-        prepare(64, m.gameTitle, textColour());
+        // The English name is lettering, an image: its text only stands in for a missing one.
+        if (language == Language::Japanese) prepare(64, m.gameTitle, textColour());
         char composed[kKeyLineSize];
         for (const PlacedLine& t : m.title)
             prepare(20, composeKeyLine(t.line, composed), textColour());

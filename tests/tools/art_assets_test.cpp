@@ -248,7 +248,7 @@ TEST(ArtGenerator, SameSourcesGiveByteIdenticalFiles) {
         EXPECT_EQ(bytesOf(entry.path()), bytesOf(other)) << fs::relative(entry.path(), a);
         ++files;
     }
-    EXPECT_EQ(files, 14u + 7u) << "fourteen images and seven icons";
+    EXPECT_EQ(files, 15u + 7u) << "fifteen images and seven icons";
     fs::remove_all(base);
 }
 
