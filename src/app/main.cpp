@@ -17,11 +17,11 @@
 #include "app/instrument.h"
 #include "app/options.h"
 #include "app/signals.h"
-#include "media/demo.h"
-#include "media/demo_io.h"
-#include "media/input_file.h"
+#include "media/files/input_file.h"
+#include "media/files/output_file.h"
 #include "media/media.h"
-#include "media/output_file.h"
+#include "media/record/demo.h"
+#include "media/record/demo_io.h"
 #include "media/settings.h"
 
 #ifndef HANEMARI_VERSION

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <regex>
 
-#include "media/demo.h"
+#include "media/record/demo.h"
 #include "run_process.h"
 
 namespace fs = std::filesystem;
