@@ -74,6 +74,19 @@ int main(int argc, char** argv) {
                 menuOverlay(menu, settings, language, overlay);
                 noteOverlayLines(overlay);
             }
+        // The main page's help line with P, Esc or both bound to game keys (they then no longer
+        // open the menu, and the line does not name them).
+        for (int dash : {29, 19})
+            for (int jump : {6, 41}) {
+                PauseMenu menu;
+                menu.open = true;
+                menu.screenshotOffered = false;
+                Settings rebound;
+                rebound.bindings[GkDash] = dash;
+                rebound.bindings[GkJump] = jump;
+                menuOverlay(menu, rebound, language, overlay);
+                noteOverlayLines(overlay);
+            }
         // Every key the browser can bind, as the Controls page names it.
         for (int usage : browserKeyUsages()) {
             PauseMenu menu;

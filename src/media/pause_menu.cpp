@@ -23,6 +23,9 @@ struct Words {
     const char* pressKey;
     const char* menuKeys;
     const char* menuKeysWithoutScreenshot;
+    // The keys that open the menu, as the help lines name them first: Esc and P both, Esc
+    // alone, P alone (the other bound to a game key), Pause (both bound).
+    const char* menuOpeners[4];
     const char* hintFormat;  // printf: menu, dash, jump, up key names
     const char* screenshot;
     const char* screenshotFailed;
@@ -42,6 +45,7 @@ constexpr Words kJapanese = {
     "新しいキーを押してください（Escで取り消し）",
     "Esc・P: メニュー　F11: 全画面　F12: 画面写真",
     "Esc・P: メニュー　F11: 全画面",
+    {"Esc・P", "Esc", "P", "Pause"},
     "Esc:メニュー　%s:ダッシュ　%s:ジャンプ　%s:扉に入る",
     "画面写真を保存しました",
     "画面写真を保存できませんでした",
@@ -61,6 +65,7 @@ constexpr Words kEnglish = {
     "Press the new key (Esc cancels)",
     "Esc: menu   F11: fullscreen   F12: screenshot",
     "Esc: menu   F11: fullscreen",
+    {"Esc", "Esc", "P", "Pause"},
     "Esc: menu   %s: dash   %s: jump   %s at a door: enter",
     "Screenshot saved",
     "The screenshot could not be saved",
@@ -88,6 +93,7 @@ constexpr int kHelpY = 382;  // below the last row's highlight, within the panel
 constexpr int kLabelX = 124;
 constexpr int kValueX = 390;
 constexpr int kCursorX = 96;
+constexpr int kEscUsage = 41, kPUsage = 19;  // USB HID usages of the menu's own keys
 
 void addText(Overlay& o, int x, int y, const char* text, uint32_t colour = kTextColour) {
     if (o.textCount == kMaxOverlayTexts) return;
@@ -299,8 +305,21 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
                     break;
             }
         }
-        addText(o, kCursorX, kHelpY,
-                menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot, kGreyColour);
+        // Esc and P open the menu only while no game key is bound to them.
+        auto bound = [&s](int usage) {
+            return std::count(s.bindings, s.bindings + kGameKeyCount, usage) > 0;
+        };
+        const bool escFree = !bound(kEscUsage), pFree = !bound(kPUsage);
+        const int openers = escFree && pFree ? 0 : escFree ? 1 : pFree ? 2 : 3;
+        const char* help = menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot;
+        if (openers == 0) {
+            addText(o, kCursorX, kHelpY, help, kGreyColour);
+        } else if (o.textCount < kMaxOverlayTexts) {
+            char* slot = o.buffer[o.textCount];
+            std::snprintf(slot, sizeof o.buffer[0], "%s%s", w.menuOpeners[openers],
+                          help + std::strlen(w.menuOpeners[0]));
+            addText(o, kCursorX, kHelpY, slot, kGreyColour);
+        }
     } else {
         addText(o, kLabelX, kTitleY, w.controls);
         for (int i = 0; i < kGameKeyCount; ++i) {

@@ -193,6 +193,12 @@ TEST(BrowserKeys, TheTextAtlasNamesEveryKeyThePlayerCanBind) {
                 Overlay overlay;
                 menuOverlay(menu, settings, language, overlay);
                 expectInAtlas(atlas, overlay, code.c_str());
+                // The main page too: its help line leaves out a menu key bound to a game key.
+                menu.page = MenuPage::Main;
+                menu.cursor = RowResume;
+                menu.screenshotOffered = false;
+                menuOverlay(menu, settings, language, overlay);
+                expectInAtlas(atlas, overlay, code.c_str());
             }
     }
     EXPECT_EQ(bindable, int(browserKeyUsages().size()));

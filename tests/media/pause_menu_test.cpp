@@ -332,6 +332,41 @@ TEST(PauseMenu, TheHelpLineNamesF12OnlyWherePicturesAreKept) {
     }
 }
 
+// The help line names only the keys that open the menu: Esc and P stop doing so once bound to
+// a game key, and with both bound the Pause key is left.
+TEST(PauseMenu, TheHelpLineNamesTheKeysThatOpenTheMenu) {
+    constexpr int kEsc = 41, kP = 19, kX = 27;
+    struct Case {
+        std::vector<std::pair<GameKey, int>> bound;
+        Language language;
+        const char* help;
+    };
+    const Case cases[] = {
+        {{}, Language::Japanese, "Esc・P: メニュー　F11: 全画面　F12: 画面写真"},
+        {{}, Language::English, "Esc: menu   F11: fullscreen   F12: screenshot"},
+        {{{GkDash, kX}}, Language::Japanese, "Esc・P: メニュー　F11: 全画面　F12: 画面写真"},
+        {{{GkDash, kP}}, Language::Japanese, "Esc: メニュー　F11: 全画面　F12: 画面写真"},
+        {{{GkDash, kP}}, Language::English, "Esc: menu   F11: fullscreen   F12: screenshot"},
+        {{{GkJump, kEsc}}, Language::Japanese, "P: メニュー　F11: 全画面　F12: 画面写真"},
+        {{{GkJump, kEsc}}, Language::English, "P: menu   F11: fullscreen   F12: screenshot"},
+        {{{GkJump, kEsc}, {GkDash, kP}},
+         Language::Japanese,
+         "Pause: メニュー　F11: 全画面　F12: 画面写真"},
+        {{{GkJump, kEsc}, {GkDash, kP}},
+         Language::English,
+         "Pause: menu   F11: fullscreen   F12: screenshot"},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        for (auto [key, usage] : c.bound) s.bindings[key] = usage;
+        PauseMenu menu;
+        openMenu(menu);
+        Overlay o;
+        menuOverlay(menu, s, c.language, o);
+        EXPECT_TRUE(has(textsOf(o), c.help)) << c.help;
+    }
+}
+
 TEST(PauseMenu, TheHintNamesThePlayersOwnKeys) {
     Settings s;
     Overlay o;
