@@ -148,6 +148,19 @@ int rowSlot(const PauseMenu& menu, int row) {
     return slot;
 }
 
+// Whether a main-page row shows a value the player steps (not an action).
+bool valueRow(int row) {
+    switch (settingOfMenuRow(row).kind) {
+        case SettingKind::Volume:
+        case SettingKind::Scale:
+        case SettingKind::Switch:
+        case SettingKind::Language:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Scale steps: auto, then 1..maxScale.
 int nextScale(int scale, int step, int maxScale) {
     int n = maxScale + 1;
@@ -255,6 +268,26 @@ MenuResult menuInput(PauseMenu& menu, Settings& s, MenuInput input) {
                 return MenuResult::Nothing;
             return changeValue(menu, s, 1);
     }
+}
+
+MenuResult menuPointer(PauseMenu& menu, Settings& s, int x, int y) {
+    if (!menu.open || menu.rebinding >= 0) return MenuResult::Nothing;
+    // Each shown row answers for its highlight's band across the panel.
+    const int left = kPanel.x + 8, right = kPanel.x + kPanel.w - 8;
+    if (x < left || x >= right) return MenuResult::Nothing;
+    int row = -1;
+    for (int i = 0; i < rowCount(menu); ++i) {
+        const int top = kFirstRowY + kRowPitch * rowSlot(menu, i) - 3;
+        if (rowShown(menu, i) && y >= top && y < top + kRowPitch) row = i;
+    }
+    if (row < 0) return MenuResult::Nothing;
+    const bool selected = row == menu.cursor;
+    menu.cursor = row;
+    if (menu.page == MenuPage::Main && x >= kValueX - 10 && valueRow(row)) {
+        const int middle = (kValueX - 10 + right) / 2;
+        return menuInput(menu, s, x < middle ? MenuInput::Left : MenuInput::Right);
+    }
+    return selected ? menuInput(menu, s, MenuInput::Confirm) : MenuResult::Nothing;
 }
 
 MenuResult menuRebind(PauseMenu& menu, Settings& s, int scancode, bool cancel) {

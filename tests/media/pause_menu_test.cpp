@@ -177,6 +177,194 @@ TEST(PauseMenu, InputSequencesLeaveTheMenuAndSettingsAsExpected) {
     }
 }
 
+// Clicks and taps on the menu's picture: rows are 26 pixels apart from y 115, labels at
+// x 124, values from x 380 (the left half up to x 466 is less, the rest more).
+TEST(PauseMenu, PointerPicksAndChangesRows) {
+    auto rowY = [](int slot) { return 128 + 26 * slot; };
+    struct Click {
+        int x, y;
+    };
+    struct PointerCase {
+        const char* name;
+        std::vector<Click> clicks;
+        bool scaleOffered;
+        bool open;
+        MenuPage page;
+        int cursor;
+        int rebinding;
+        R last;
+        void (*expect)(Settings&);
+    };
+    auto same = [](Settings&) {};
+    const PointerCase cases[] = {
+        {"a row's label selects it",
+         {{200, rowY(1)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowMusic,
+         -1,
+         R::Nothing,
+         same},
+        {"the value's left half is less",
+         {{400, rowY(1)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowMusic,
+         -1,
+         R::SoundChanged,
+         [](Settings& s) { s.musicVolume = 9; }},
+        {"the value's right half is more, up to the top",
+         {{530, rowY(2)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowEffects,
+         -1,
+         R::Nothing,
+         same},
+        {"the selected row's label acts as Enter",
+         {{200, rowY(0)}},
+         true,
+         false,
+         MenuPage::Main,
+         RowResume,
+         -1,
+         R::Close,
+         same},
+        {"Quit is only selected by one click",
+         {{200, rowY(9)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowQuit,
+         -1,
+         R::Nothing,
+         same},
+        {"Quit clicked twice",
+         {{200, rowY(9)}, {300, rowY(9)}},
+         true,
+         false,
+         MenuPage::Main,
+         RowQuit,
+         -1,
+         R::Quit,
+         same},
+        {"a switch's value",
+         {{400, rowY(6)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowFullscreen,
+         -1,
+         R::WindowChanged,
+         [](Settings& s) { s.fullscreen = true; }},
+        {"the language's value",
+         {{530, rowY(7)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowLanguage,
+         -1,
+         R::SettingsChanged,
+         [](Settings& s) {
+             s.language = Language::English;
+             s.languageSet = true;
+         }},
+        {"the scale's value, less from auto",
+         {{400, rowY(4)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowScale,
+         -1,
+         R::WindowChanged,
+         [](Settings& s) { s.scale = 4; }},
+        {"rows close up where the scale is left out",
+         {{400, rowY(4)}},
+         false,
+         true,
+         MenuPage::Main,
+         RowWholePixels,
+         -1,
+         R::WindowChanged,
+         [](Settings& s) { s.wholePixels = true; }},
+        {"the heading", {{200, 90}}, true, true, MenuPage::Main, RowResume, -1, R::Nothing, same},
+        {"beside the panel",
+         {{60, rowY(1)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowResume,
+         -1,
+         R::Nothing,
+         same},
+        {"the panel's border",
+         {{85, rowY(1)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowResume,
+         -1,
+         R::Nothing,
+         same},
+        {"the help line below the rows",
+         {{200, rowY(10)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowResume,
+         -1,
+         R::Nothing,
+         same},
+        {"into Controls and a key waiting",
+         {{200, rowY(3)}, {200, rowY(3)}, {200, rowY(2)}, {400, rowY(2)}},
+         true,
+         true,
+         MenuPage::Controls,
+         GkJump,
+         GkJump,
+         R::Nothing,
+         same},
+        {"a click while a key waits does nothing",
+         {{200, rowY(3)}, {200, rowY(3)}, {200, rowY(0)}, {200, rowY(8)}},
+         true,
+         true,
+         MenuPage::Controls,
+         GkConfirm,
+         GkConfirm,
+         R::Nothing,
+         same},
+        {"Restore defaults clicked twice",
+         {{200, rowY(3)}, {200, rowY(3)}, {200, rowY(7)}, {200, rowY(7)}},
+         true,
+         true,
+         MenuPage::Controls,
+         kRowDefaults,
+         -1,
+         R::SettingsChanged,
+         same},
+    };
+    for (const PointerCase& c : cases) {
+        PauseMenu menu;
+        menu.maxScale = 4;
+        menu.scaleOffered = c.scaleOffered;
+        openMenu(menu);
+        Settings s;
+        R last = R::Nothing;
+        for (const Click& click : c.clicks) last = menuPointer(menu, s, click.x, click.y);
+        Settings expected;
+        c.expect(expected);
+        EXPECT_EQ(menu.open, c.open) << c.name;
+        EXPECT_EQ(menu.page, c.page) << c.name;
+        EXPECT_EQ(menu.cursor, c.cursor) << c.name;
+        EXPECT_EQ(menu.rebinding, c.rebinding) << c.name;
+        EXPECT_EQ(last, c.last) << c.name;
+        EXPECT_EQ(s, expected) << c.name;
+    }
+}
+
 TEST(PauseMenu, AClosedMenuTakesNoInput) {
     PauseMenu menu;
     Settings settings;
