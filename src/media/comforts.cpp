@@ -262,6 +262,12 @@ void kit::initComforts() {
     current.fullscreen = options.fullscreen;
     language = options.language;
     menu = PauseMenu{};
+    // A scale that did not fit the desktop: the menu shows the one the window has, and why.
+    const int opened = live() ? platform::openedScale() : 0;
+    if (current.scale > 0 && opened > 0 && opened != current.scale) {
+        menu.refusedScale = current.scale;
+        current.scale = opened;
+    }
     noteUntil = 0;
     hintShown = options.showHint && live();
     setMixVolumes(current.musicVolume, current.effectsVolume);

@@ -27,6 +27,7 @@ struct Words {
     // alone, P alone (the other bound to a game key), Pause (both bound).
     const char* menuOpeners[4];
     const char* hintFormat;  // printf: menu, dash, jump, up key names
+    const char* scaleRefusedFormat;  // printf, one int: the scale that did not fit
     const char* screenshot;
     const char* screenshotFailed;
 };
@@ -47,6 +48,7 @@ constexpr Words kJapanese = {
     "Esc・P: メニュー　F11: 全画面",
     {"Esc・P", "Esc", "P", "Pause"},
     "Esc:メニュー　%s:ダッシュ　%s:ジャンプ　%s:扉に入る",
+    "保存された%d倍はこの画面に入りません",
     "画面写真を保存しました",
     "画面写真を保存できませんでした",
 };
@@ -67,6 +69,7 @@ constexpr Words kEnglish = {
     "Esc: menu   F11: fullscreen",
     {"Esc", "Esc", "P", "Pause"},
     "Esc: menu   %s: dash   %s: jump   %s at a door: enter",
+    "The saved %dx does not fit this screen",
     "Screenshot saved",
     "The screenshot could not be saved",
 };
@@ -101,11 +104,12 @@ void addText(Overlay& o, int x, int y, const char* text, uint32_t colour = kText
 }
 
 // A text made up now, kept in the overlay's own buffer.
-void addFormatted(Overlay& o, int x, int y, const char* format, int value) {
+void addFormatted(Overlay& o, int x, int y, const char* format, int value,
+                  uint32_t colour = kTextColour) {
     if (o.textCount == kMaxOverlayTexts) return;
     char* slot = o.buffer[o.textCount];
     std::snprintf(slot, sizeof o.buffer[0], format, value);
-    addText(o, x, y, slot);
+    addText(o, x, y, slot, colour);
 }
 
 void addCopied(Overlay& o, int x, int y, const char* text, uint32_t colour = kTextColour) {
@@ -191,6 +195,7 @@ MenuResult changeValue(PauseMenu& menu, Settings& s, int step) {
         }
         case SettingKind::Scale:
             s.*row.number = nextScale(s.*row.number, step, menu.maxScale);
+            menu.refusedScale = 0;
             return resultOf(row.effect);
         case SettingKind::Switch:
             s.*row.flag = !(s.*row.flag);
@@ -345,7 +350,10 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
         const bool escFree = !bound(kEscUsage), pFree = !bound(kPUsage);
         const int openers = escFree && pFree ? 0 : escFree ? 1 : pFree ? 2 : 3;
         const char* help = menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot;
-        if (openers == 0) {
+        if (menu.refusedScale > 0 && menu.cursor == RowScale && rowShown(menu, RowScale)) {
+            addFormatted(o, kCursorX, kHelpY, w.scaleRefusedFormat, menu.refusedScale,
+                         kGreyColour);
+        } else if (openers == 0) {
             addText(o, kCursorX, kHelpY, help, kGreyColour);
         } else if (o.textCount < kMaxOverlayTexts) {
             char* slot = o.buffer[o.textCount];

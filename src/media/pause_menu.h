@@ -26,6 +26,10 @@ struct PauseMenu {
     int maxScale = 4;               // largest window scale the desktop takes (set by the backend)
     bool scaleOffered = true;       // the Window size row is shown (false where the page sizes it)
     bool screenshotOffered = true;  // the help line names F12 (false where pictures are not kept)
+    // A window scale the settings asked for that did not fit the screen (0: none): the row then
+    // holds the scale the window opened at, and says why while it is selected. Choosing a scale
+    // clears it.
+    int refusedScale = 0;
 };
 
 // What the player did in the menu, named independently of the device.

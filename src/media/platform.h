@@ -40,6 +40,9 @@ void toggleFullscreen();
 // scale (0: that largest) and fullscreen, applied now.
 int largestScale();
 void setWindowMode(int scale, bool fullscreen);
+// The pause menu: the whole scale openWindow gave the window (a scale asked for is cut down to
+// what fits the desktop); 0 where the page sizes the picture, or with no window.
+int openedScale();
 // openWindow's caller and the pause menu: whether the picture is shown at whole scales only
 // (every canvas pixel the same number of window pixels) rather than filling the window.
 void setWholePixels(bool wholePixels);

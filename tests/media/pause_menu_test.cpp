@@ -417,6 +417,57 @@ TEST(PauseMenu, ThePictureShowsTheRowsValuesAndCursorInTheChosenLanguage) {
 
 // Where the page sizes the picture the Window size row is not offered: the cursor steps over
 // it both ways and the rows below it close up; offered, it is a row like the others.
+// A scale from the settings that did not fit the screen: the row holds the scale the window
+// has, and while it is selected the note under the rows says why; a scale chosen ends it.
+TEST(PauseMenu, AScaleThatDidNotFitIsExplained) {
+    struct Case {
+        const char* what;
+        Language language;
+        std::vector<In> steps;
+        const char* value;  // the row's value afterwards
+        const char* note;   // the line under the rows
+    };
+    const Case cases[] = {
+        {"on Resume", Language::English, {}, "2x", "Esc: menu   F11: fullscreen   F12: screenshot"},
+        {"on the row",
+         Language::English,
+         {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up},
+         "2x",
+         "The saved 7x does not fit this screen"},
+        {"on the row",
+         Language::Japanese,
+         {In::Down, In::Down, In::Down, In::Down},
+         "2倍",
+         "保存された7倍はこの画面に入りません"},
+        {"one down from the row",
+         Language::English,
+         {In::Down, In::Down, In::Down, In::Down, In::Down},
+         "2x",
+         "Esc: menu   F11: fullscreen   F12: screenshot"},
+        {"a scale chosen",
+         Language::English,
+         {In::Down, In::Down, In::Down, In::Down, In::Right},
+         "3x",
+         "Esc: menu   F11: fullscreen   F12: screenshot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PauseMenu menu;
+        menu.maxScale = 4;
+        menu.refusedScale = 7;
+        openMenu(menu);
+        Settings settings;
+        settings.scale = 2;  // what the window opened at
+        for (In step : c.steps) menuInput(menu, settings, step);
+        Overlay o;
+        menuOverlay(menu, settings, c.language, o);
+        const std::vector<std::string> texts = textsOf(o);
+        EXPECT_TRUE(has(texts, c.value)) << c.value;
+        EXPECT_TRUE(has(texts, c.note)) << c.note;
+        EXPECT_FALSE(has(texts, "7x") || has(texts, "7倍"));
+    }
+}
+
 TEST(PauseMenu, TheWindowSizeRowIsOfferedOrLeftOut) {
     struct Case {
         bool offered;

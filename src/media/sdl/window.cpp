@@ -39,6 +39,7 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* streamTexture = nullptr;
 int outputWidth = kScreenWidth, outputHeight = kScreenHeight;  // the window's real size, pixels
 bool wholePixels = false;  // the player's choice: whole scales only, else fill the window
+int windowScale = 0;       // the scale the window was opened at
 
 // A picture between whole scales. On the CPU: every window pixel the average of the canvas
 // pixels it covers (picture_scale.h). With a renderer: the canvas scaled up by the next whole
@@ -204,6 +205,7 @@ bool platform::openWindow(const MediaOptions& options) {
             scale, usable.w, usable.h, fits);
         scale = fits;
     }
+    windowScale = scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     const bool gpu = hasGpuDevice();
     // The window's own pixels, not an OpenGL framebuffer SDL would emulate them with.
@@ -350,6 +352,8 @@ int platform::largestScale() {
 }
 
 bool platform::windowScaleChoosable() { return true; }
+
+int platform::openedScale() { return window && !headless ? windowScale : 0; }
 
 void platform::setWholePixels(bool whole) { wholePixels = whole; }
 

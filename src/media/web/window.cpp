@@ -127,6 +127,8 @@ void platform::setWindowMode(int, bool fullscreen) {
 
 bool platform::windowScaleChoosable() { return false; }
 
+int platform::openedScale() { return 0; }
+
 void platform::setWholePixels(bool wholePixels) { setPageWholePixels(wholePixels ? 1 : 0); }
 
 bool platform::screenshotsKept() { return false; }
