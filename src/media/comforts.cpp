@@ -50,10 +50,12 @@ void save() {
     platform::settingsSaved(options.settingsPath);
 }
 
-// The menu's changes to the rows of one effect, kept in what the file will hold.
+// The menu's changes to the rows of one effect, kept in what the file will hold; a saved scale
+// the window could not take stays saved until the player chooses another.
 void keep(SettingEffect effect) {
     for (const SettingRow& row : kSettingRows)
-        if (row.effect == effect) copySetting(row, current, saved);
+        if (row.effect == effect && !(row.kind == SettingKind::Scale && menu.refusedScale > 0))
+            copySetting(row, current, saved);
 }
 
 void apply(MenuResult result) {
@@ -281,6 +283,18 @@ void kit::initComforts() {
 }
 
 Language textLanguage() { return language; }
+
+void kit::fullscreenChanged(bool fullscreen) {
+    if (!live() || current.fullscreen == fullscreen) return;
+    current.fullscreen = saved.fullscreen = fullscreen;
+    save();
+    markWindowDirty();
+}
+
+void kit::pointerPressed(int x, int y) {
+    if (!live() || !menu.open) return;
+    apply(menuPointer(menu, current, x, y));
+}
 
 int kit::binding(int gameKey) { return current.bindings[gameKey]; }
 

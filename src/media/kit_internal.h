@@ -70,6 +70,12 @@ bool comfortKey(int usage);
 enum class PadButton : uint8_t { Up, Down, Left, Right, A, B, Back, Start, Other };
 void comfortPadButton(PadButton button);
 void comfortFocusLost();
+// The window went into fullscreen or out of it (F11, Alt+Enter, the page's own button): the
+// menu's row and the settings file follow.
+void fullscreenChanged(bool fullscreen);
+// A click or tap on the picture at (x, y) in canvas pixels (640 x 480); the backend leaves out
+// those in the bars beside it.
+void pointerPressed(int x, int y);
 bool menuOpen();
 // The backend, as a key goes down (by USB HID usage): whether the game or its pause menu reads
 // it (bound to a game key, a menu key, or any key while the menu is open), so that a page does

@@ -26,7 +26,7 @@ struct Words {
     // The keys that open the menu, as the help lines name them first: Esc and P both, Esc
     // alone, P alone (the other bound to a game key), Pause (both bound).
     const char* menuOpeners[4];
-    const char* hintFormat;  // printf: menu, dash, jump, up key names
+    const char* hintFormat;          // printf: menu, dash, jump, up key names
     const char* scaleRefusedFormat;  // printf, one int: the scale that did not fit
     const char* screenshot;
     const char* screenshotFailed;
@@ -351,8 +351,7 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
         const int openers = escFree && pFree ? 0 : escFree ? 1 : pFree ? 2 : 3;
         const char* help = menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot;
         if (menu.refusedScale > 0 && menu.cursor == RowScale && rowShown(menu, RowScale)) {
-            addFormatted(o, kCursorX, kHelpY, w.scaleRefusedFormat, menu.refusedScale,
-                         kGreyColour);
+            addFormatted(o, kCursorX, kHelpY, w.scaleRefusedFormat, menu.refusedScale, kGreyColour);
         } else if (openers == 0) {
             addText(o, kCursorX, kHelpY, help, kGreyColour);
         } else if (o.textCount < kMaxOverlayTexts) {
