@@ -19,7 +19,7 @@ namespace {
 uint8_t keyDown[256];   // by scan code, from key events; kOtherKey: some other key is down
 int otherKeysDown = 0;  // keys held that the game does not read
 // Keys by where they sit (USB HID usage), from platforms that tell: the game keys are those
-// the player bound. Presses the pause menu took are remembered so their releases are too.
+// the player bound. Presses the responder took are remembered so their releases are too.
 constexpr int kUsages = 512;
 bool usageDown[kUsages];
 bool usageTaken[kUsages];
@@ -78,16 +78,18 @@ int gameKeyOf(int usage) {
     return usage == kKeypadEnter ? GkConfirm : -1;
 }
 
-// While the pause menu is open or the window inactive, the game holds still: no frame runs,
-// no snapshot is taken and the sound stands where it was, until both have passed or the
-// window closes.
+// While the responder holds the game (the shell: its menu is open) or the window is inactive, the
+// game holds still: no frame runs, no snapshot is taken and the sound stands where it was, until
+// both have passed or the window closes.
 void holdWhilePaused() {
     bool held = false;
-    while (!options.headless && !closed && (menuOpen() || (hadFocus && !focused))) {
+    while (!options.headless && !closed && (responderHoldsGame() || (hadFocus && !focused))) {
         if (!held) pauseMixer(held = true);
+        followTextLanguage();
         repaintIfDirty();
         platform::waitEvents(100);
     }
+    followTextLanguage();  // chosen in the same poll that closed the menu
     if (held) pauseMixer(false);
     repaintIfDirty();
 }
@@ -112,7 +114,7 @@ void kit::mergePads(uint8_t keys[256]) {
 void kit::keyChanged(int code, bool down, int usage) {
     if (code < 0 || code > 255) return;
     if (usage > 0 && usage < kUsages) {
-        if (down && comfortKey(usage)) {
+        if (down && responderTakesKey(usage)) {
             usageTaken[usage] = true;
             return;
         }
@@ -148,12 +150,12 @@ void kit::focusChanged(bool gained) {
     // Key releases now go to another window: forget every key, none sticks.
     focused = false;
     forgetKeys();
-    comfortFocusLost();
+    responderFocusLost();
 }
 
 void kit::closeRequested() { closed = true; }
 
-void kit::padButtonPressed(PadButton button) { comfortPadButton(button); }
+void kit::padButtonPressed(PadButton button) { responderPadButton(button); }
 
 void kit::initInput() {
     forgetKeys();
@@ -174,11 +176,10 @@ void kit::finishRecording() {
 
 int boundKeyName(int key, char name[kKeyNameSize]) {
     name[0] = '\0';
-    const Settings defaults;
     for (int g = 0; g < kGameKeyCount; ++g)
         if (kGameKeyCodes[g] == key) {
-            std::snprintf(name, kKeyNameSize, "%s", keyName(binding(g)).c_str());
-            return binding(g) != defaults.bindings[g];
+            responderNameKey(binding(g), name);
+            return binding(g) != kDefaultBindings[g];
         }
     return 0;
 }

@@ -6,9 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
-#include "media/settings.h"
+enum class Language : uint8_t { Japanese, English };
 
 struct Demo;        // src/media/record/demo.h
 struct OutputFile;  // src/media/files/output_file.h
@@ -113,13 +114,10 @@ struct MediaOptions {
     bool traceEvents = false;                // collect kit calls as trace events
     bool traceDraws = false;                 // ... including the drawing calls
     Language language = Language::Japanese;  // of the game's texts, the menu and the hint
-    // The player's settings (volumes, bindings, pausing); the window fields above already
-    // hold the scale and fullscreen to start with.
-    Settings settings{};
-    SettingsDocument settingsDocument{};
-    std::string settingsPath{};  // where the pause menu's changes are saved; empty: nowhere
-    bool settingsKept = false;   // the file there was refused: changes are not saved over it
-    bool showHint = false;       // the controls hint over the title until the first key
+    bool wholePixels = false;                // the picture at whole scales only
+    // The player's settings file (empty: none): the desktop's pad mappings (gamecontrollerdb.txt)
+    // sit beside it.
+    std::string settingsPath{};
 };
 
 // app, before ChangeWindowMode.
@@ -132,10 +130,14 @@ void requestClose();
 // the buffer is emptied.
 std::string takeTraceEvents();
 // app start-up: renders the line drawText(.., text, colour, ..) would draw at `size` ahead of
-// time, so the first frame that shows it only copies it. Draws and traces nothing.
-void prepareText(int size, const char* text, uint32_t colour);
+// time, so the first frame that shows it only copies it. Draws and traces nothing. `shownIn`:
+// the one language whose screens show the line, if only one does (the browser ships each
+// language's lines apart and fetches the other language's behind the title).
+void prepareText(int size, const char* text, uint32_t colour,
+                 std::optional<Language> shownIn = std::nullopt);
 // app start-up: the same for lines not needed in the first frames: they are rendered in the
 // spare time between paced frames (or when first drawn, if that comes sooner).
-void prepareTextLater(int size, const char* text, uint32_t colour);
+void prepareTextLater(int size, const char* text, uint32_t colour,
+                      std::optional<Language> shownIn = std::nullopt);
 // app (--screenshot): writes the last presented 640 x 480 frame as a PNG. false on failure.
 bool writeScreenshot(const char* path);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "media/media.h"
+
 struct MediaOptions;
 
 namespace platform {
@@ -120,9 +122,9 @@ bool decodeWav(const uint8_t* bytes, size_t size, int rate, size_t maxSamples,
                std::vector<int16_t>& out);
 
 // ---- Settings ----------------------------------------------------------------------------
-// The pause menu's save (comforts.cpp), after the settings file at `path` was written: a
-// platform whose files do not outlive the page keeps the text where the next start finds it
-// (the browser's localStorage); the desktop, whose file stays, does nothing.
+// settingsFileSaved (responder.h), after the settings file at `path` was written: a platform
+// whose files do not outlive the page keeps the text where the next start finds it (the
+// browser's localStorage); the desktop, whose file stays, does nothing.
 void settingsSaved(const std::string& path);
 
 // ---- Fonts -------------------------------------------------------------------------------
@@ -130,6 +132,10 @@ void settingsSaved(const std::string& path);
 void startFontSearch();
 // initText: false (after one warning line) when no text can be rendered.
 bool startFonts();
+// initText, and the pause menu's change of language: the lines drawn from now on are
+// `language`'s. A platform whose lines arrive over the network (the browser's text atlases)
+// waits here for that language's, wall time only; the desktop renders any line at once.
+void fontLanguage(Language language);
 // shutdownText.
 void stopFonts();
 // Renders one line `size` pixels high in `colour` (0xRRGGBB) as straight-alpha 0xAARRGGBB

@@ -45,8 +45,8 @@ const char* composeKeyLine(const KeyLine& line, char (&out)[kKeyLineSize]) {
     return out;
 }
 
-void prepareKeyLineWords(const KeyLine& line, int size, uint32_t colour) {
+void prepareKeyLineWords(const KeyLine& line, int size, uint32_t colour, Language language) {
     for (const KeyWord& word : line.words)
-        if (word.text) prepareText(size, word.text, colour);
-    prepareText(size, kKeyJoiner, colour);
+        if (word.text) prepareText(size, word.text, colour, language);
+    prepareText(size, kKeyJoiner, colour, language);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "media/media.h"
+
 constexpr int kKeyLineWords = 5;
 constexpr int kKeyLineSize = 160;  // bytes of a composed line, the terminating zero included
 
@@ -24,5 +26,5 @@ constexpr const char* kKeyJoiner = "/";
 const char* composeKeyLine(const KeyLine& line, char (&out)[kKeyLineSize]);
 // For a renderer that draws only the lines prepared ahead: prepares at `size` in `colour` each
 // word of `line` as written and the joiner, from which (with the characters of the key names)
-// any binding's line is put together.
-void prepareKeyLineWords(const KeyLine& line, int size, uint32_t colour);
+// any binding's line is put together. `language`: the one whose screens show the line.
+void prepareKeyLineWords(const KeyLine& line, int size, uint32_t colour, Language language);

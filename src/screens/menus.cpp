@@ -84,22 +84,24 @@ void prepareMenuTexts() {
         const MenuTexts& m = texts(language);
         auto prepare = language == first ? prepareText : prepareTextLater;
         // The English name is lettering, an image: its text only stands in for a missing one.
-        if (language == Language::Japanese) prepare(64, m.gameTitle, textColour());
+        if (language == Language::Japanese) prepare(64, m.gameTitle, textColour(), language);
         char composed[kKeyLineSize];
         for (const PlacedLine& t : m.title)
-            prepare(20, composeKeyLine(t.line, composed), textColour());
+            prepare(20, composeKeyLine(t.line, composed), textColour(), language);
         for (const PlacedLine& t : m.stageSelect)
-            prepareTextLater(20, composeKeyLine(t.line, composed), textColour());
+            prepareTextLater(20, composeKeyLine(t.line, composed), textColour(), language);
         for (int i = 0; i < kStageCount; ++i)
-            prepareTextLater(20, stageName(i, language), textColour());
+            prepareTextLater(20, stageName(i, language), textColour(), language);
     }
     prepareText(20, kCursorMark, textColour());
 }
 
 void prepareKeyLinePieces(const char* const* keyNames, int count) {
-    for (const MenuTexts* m : {&kJapanese, &kEnglish}) {
-        for (const PlacedLine& t : m->title) prepareKeyLineWords(t.line, 20, textColour());
-        for (const PlacedLine& t : m->stageSelect) prepareKeyLineWords(t.line, 20, textColour());
+    for (Language language : {Language::Japanese, Language::English}) {
+        for (const PlacedLine& t : texts(language).title)
+            prepareKeyLineWords(t.line, 20, textColour(), language);
+        for (const PlacedLine& t : texts(language).stageSelect)
+            prepareKeyLineWords(t.line, 20, textColour(), language);
     }
     prepareMusicRoomKeyWords();
     // Each character on its own: every name is put together from them.

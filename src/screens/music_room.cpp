@@ -39,23 +39,22 @@ void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), 0); }
 void prepareMusicRoomTexts() {
     const Language first = textLanguage();
     char composed[kKeyLineSize];
-    for (const char* s : {kHeading, help(first, composed), kCursorMark})
-        prepareTextLater(20, s, textColour());
+    for (const char* s : {kHeading, kCursorMark}) prepareTextLater(20, s, textColour());
     for (Language language :
          {first, first == Language::English ? Language::Japanese : Language::English}) {
-        if (language != first) prepareTextLater(20, help(language, composed), textColour());
+        prepareTextLater(20, help(language, composed), textColour(), language);
         for (int n = 0; n < kMusicTrackCount; ++n) {
             const MusicTrack& track = tracks(language)[n];
-            prepareTextLater(20, track.listText, textColour());
+            prepareTextLater(20, track.listText, textColour(), language);
             for (int line = 0; line < track.commentLines; ++line)
-                prepareTextLater(20, track.comment[line], textColour());
+                prepareTextLater(20, track.comment[line], textColour(), language);
         }
     }
 }
 
 void prepareMusicRoomKeyWords() {
     for (Language language : {Language::Japanese, Language::English})
-        prepareKeyLineWords(helpLine(language), 20, textColour());
+        prepareKeyLineWords(helpLine(language), 20, textColour(), language);
 }
 
 void stepMusicRoom() {

@@ -2,7 +2,7 @@
 // Called by the frame loop while screenState selects them.
 #pragma once
 
-#include "media/settings.h"
+#include "media/media.h"
 
 // The game's name as the title shows it and the window's caption says it.
 const char* gameName(Language language);

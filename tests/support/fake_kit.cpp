@@ -6,6 +6,8 @@
 #include <map>
 
 #include "media/media.h"
+#include "media/responder.h"
+#include "shell/settings.h"
 
 namespace fake {
 namespace {
@@ -195,11 +197,17 @@ int drawText(int x, int y, const char* text, uint32_t colour, uint32_t edge) {
     if (recording) add(join({"drawText", num(x), num(y), text, hex(colour), num(edge)}));
     return 0;
 }
-void prepareText(int size, const char* text, uint32_t colour) {
-    if (recording) add(join({"prepareText", num(size), text, hex(colour)}));
+// The language a line is shown in, if only one shows it, leads: texts may hold spaces.
+std::string shownInWord(std::optional<Language> shownIn) {
+    return !shownIn ? "any" : *shownIn == Language::English ? "en" : "ja";
 }
-void prepareTextLater(int size, const char* text, uint32_t colour) {
-    if (recording) add(join({"prepareTextLater", num(size), text, hex(colour)}));
+void prepareText(int size, const char* text, uint32_t colour, std::optional<Language> shownIn) {
+    if (recording) add(join({"prepareText", shownInWord(shownIn), num(size), text, hex(colour)}));
+}
+void prepareTextLater(int size, const char* text, uint32_t colour,
+                      std::optional<Language> shownIn) {
+    if (recording)
+        add(join({"prepareTextLater", shownInWord(shownIn), num(size), text, hex(colour)}));
 }
 int setTextSize(int size) {
     if (recording) add(join({"setTextSize", num(size)}));
@@ -286,14 +294,13 @@ void configureMedia(const MediaOptions&) {}
 Language textLanguage() { return fake::language; }
 int boundKeyName(int key, char name[kKeyNameSize]) {
     constexpr int kCodes[kGameKeyCount] = {KeyEnter, KeyZ, KeyC, KeyUp, KeyDown, KeyLeft, KeyRight};
-    const Settings defaults;
     name[0] = '\0';
     for (int g = 0; g < kGameKeyCount; ++g)
         if (kCodes[g] == key) {
             const auto bound = fake::boundKeys.find(key);
-            const int usage = bound == fake::boundKeys.end() ? defaults.bindings[g] : bound->second;
+            const int usage = bound == fake::boundKeys.end() ? kDefaultBindings[g] : bound->second;
             std::snprintf(name, kKeyNameSize, "%s", keyName(usage).c_str());
-            return usage != defaults.bindings[g];
+            return usage != kDefaultBindings[g];
         }
     return 0;
 }
