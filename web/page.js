@@ -65,7 +65,13 @@
     stage.classList.add('placed');
   }
   addEventListener('resize', layout);
-  document.addEventListener('fullscreenchange', () => { layout(); canvas.focus(); });
+  document.addEventListener('fullscreenchange', () => {
+    layout();
+    canvas.focus();
+    // The game's menu and settings follow, however the page got there (F11, its button, Esc).
+    if (Module._hmFullscreenChanged && !result.done)
+      Module._hmFullscreenChanged(document.fullscreenElement ? 1 : 0);
+  });
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
@@ -84,6 +90,14 @@
   }, true);
   // A click gives the game the keyboard back (inside an iframe, after fullscreen).
   canvas.addEventListener('mousedown', () => { window.focus(); canvas.focus(); });
+  // A click or tap on the picture goes to the pause menu, in the picture's 640 x 480 pixels
+  // (the canvas is the picture, bars and all left to the page).
+  canvas.addEventListener('pointerdown', (e) => {
+    const box = canvas.getBoundingClientRect();
+    if (result.done || !Module._hmPointer || box.width <= 0 || box.height <= 0) return;
+    Module._hmPointer(Math.floor((e.clientX - box.left) * 640 / box.width),
+      Math.floor((e.clientY - box.top) * 480 / box.height));
+  });
 
   // Sound: the context waits for the first key or click; a held game holds it too.
   let gestured = false, held = false;

@@ -3,7 +3,7 @@
 
 files.json lists every file of the build with its size and SHA-256, the build's version (a hash
 of them all) and, for data files, when the game needs it: "start" before main (the images the
-first frame loads: an image load waits for its file), "text" (the text atlases, one per
+game draws: an image load waits for its file), "text" (the text atlases, one per
 language: the page fetches the one of the language the game starts in before main and the
 other first behind it), "title" (the sounds the first frame loads: a sound still on its way
 gets its handle at once and plays once it is there) and "play" (the rest: the stages' tracks).
@@ -30,7 +30,12 @@ def main():
                  for e in first['events'] if e[0] in ('loadImage', 'loadSound')}
         if 'start' not in loads.values():
             sys.exit('stamp.py: the trace names no image the title loads')
-        when = lambda path: loads.get(os.path.normpath(path[5:]), 'play')
+        # An image the first frame does not load (the English title's lettering, loaded when
+        # the title first shows in English) is still wanted at once, as every image the game
+        # draws is; the desktop window's icon is not one of them.
+        def when(path):
+            image = path.startswith('data/image/') and path != 'data/image/icon.png'
+            return loads.get(os.path.normpath(path[5:]), 'start' if image else 'play')
     else:
         with open(os.path.join(out, 'files.json'), encoding='utf-8') as f:
             marks = {e['path']: e.get('when') for e in json.load(f)['files']}

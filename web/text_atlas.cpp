@@ -16,6 +16,7 @@
 #include "media/platform.h"
 #include "media/web/key_usage.h"
 #include "media/web/text_atlas_format.h"
+#include "screens/screens.h"
 #include "shell/pause_menu.h"
 #include "shell/progress_view.h"
 
@@ -93,6 +94,13 @@ int main(int argc, char** argv) {
     }
     nullKitPreparedText = notePrepared;
     if (!startUp()) return 1;
+    // The pieces the game's lines that name keys are put together from, for any key the
+    // browser can bind (font.cpp composes them).
+    std::vector<std::string> names;
+    for (int usage : browserKeyUsages()) names.push_back(keyName(usage));
+    std::vector<const char*> namePointers;
+    for (const std::string& name : names) namePointers.push_back(name.c_str());
+    prepareKeyLinePieces(namePointers.data(), int(namePointers.size()));
     // The kit's own overlay lines (pause menu, notes, hint) in every language, with the values
     // the menu can show: every volume, scale and switch of the settings table, and every key's
     // name. The hint names the default keys only: rebinding a key dismisses it (comforts.cpp).
@@ -133,6 +141,19 @@ int main(int argc, char** argv) {
                     if (row.kind == SettingKind::Switch) settings.*row.flag = value % 2 == 0;
                 }
                 menuOverlay(menu, settings, language, overlay);
+                noteOverlayLines(overlay);
+            }
+        // The main page's help line with P, Esc or both bound to game keys (they then no longer
+        // open the menu, and the line does not name them).
+        for (int dash : {29, 19})
+            for (int jump : {6, 41}) {
+                PauseMenu menu;
+                menu.open = true;
+                menu.screenshotOffered = false;
+                Settings rebound;
+                rebound.bindings[GkDash] = dash;
+                rebound.bindings[GkJump] = jump;
+                menuOverlay(menu, rebound, language, overlay);
                 noteOverlayLines(overlay);
             }
         // Every key the browser can bind, as the Controls page names it.

@@ -53,7 +53,8 @@ bool startUp() {
     // A kit that cannot start (no display, no renderer) has said why; a failure is no success.
     if (initMedia() != 0) return false;
     selectBackBuffer(kBackBuffer);
-    setWindowTitle("跳鞠譚");
+    setWindowTitle(gameName(Language::Japanese));
+    setWindowTitleFor(Language::English, gameName(Language::English));
     setScreenMode(kScreenWidth, kScreenHeight, 32, 60);
 
     titleMusic = loadSound("./BGM/music00.mp3", 3, -1, SoundKind::Music);

@@ -176,6 +176,16 @@ void kit::finishRecording() {
     if (options.record) endRecording();
 }
 
+int boundKeyName(int key, char name[kKeyNameSize]) {
+    name[0] = '\0';
+    for (int g = 0; g < kGameKeyCount; ++g)
+        if (kGameKeyCodes[g] == key) {
+            responderNameKey(binding(g), name);
+            return binding(g) != kDefaultBindings[g];
+        }
+    return 0;
+}
+
 int readKeyboard(uint8_t keys[256]) {
     if (!keys) return -1;
     takeSnapshot(keys);

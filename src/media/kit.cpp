@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <string>
 
 #include "media/kit_internal.h"
 #include "media/platform.h"
@@ -22,6 +23,7 @@ using namespace kit;
 namespace {
 uint64_t seed = 0;
 bool windowOpen = false;
+std::string windowTitles[2];  // by Language: Japanese, English
 
 // The threads start-up starts (the font search, the display's and the driver's, the audio
 // device's and the pads') inherit the mask of the thread that starts them: while they are
@@ -101,8 +103,20 @@ int selectBackBuffer(int) { return running ? 0 : -1; }
 
 int setWindowTitle(const char* text) {
     if (!windowOpen || !text) return -1;
-    platform::setTitle(text);
+    windowTitles[0] = windowTitles[1] = text;
+    showWindowTitle();
     return 0;
+}
+
+int setWindowTitleFor(Language language, const char* text) {
+    if (!windowOpen || !text) return -1;
+    windowTitles[language == Language::English] = text;
+    showWindowTitle();
+    return 0;
+}
+
+void kit::showWindowTitle() {
+    if (windowOpen) platform::setTitle(windowTitles[textLanguage() == Language::English].c_str());
 }
 
 int setScreenMode(int, int, int, int) { return running ? 0 : -1; }

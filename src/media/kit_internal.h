@@ -21,6 +21,8 @@ extern uint8_t brightness[3];  // setBrightness, already clamped
 // Adds a draw of `sprite` to the frame being built, at the current brightness. The sprite must
 // stay alive until the next presentFrame (text.cpp keeps lines drawn in this frame).
 void queueSprite(const Sprite& sprite, int x, int y, bool blend);
+// The caption setWindowTitle(For) gave for the language in use, shown in the window again.
+void showWindowTitle();
 // Frames presented since initMedia.
 uint64_t presentCount();
 // The window must get bars and picture again (exposure, resize, fullscreen): the next present
@@ -61,6 +63,14 @@ bool responderTakesKey(int usage);
 void responderPadButton(PadButton button);
 void responderFocusLost();
 bool responderHoldsGame();
+// The window went into fullscreen or out of it (F11, Alt+Enter, the page's own button).
+void responderFullscreenChanged(bool fullscreen);
+// A click or tap on the picture at (x, y) in canvas pixels (640 x 480); the backend leaves out
+// those in the bars beside it.
+void responderPointer(int x, int y);
+// The name of the key at USB HID usage `usage` as the responder shows it (kKeyNameSize bytes);
+// empty with no responder.
+void responderNameKey(int usage, char* name);
 void responderFrame();
 const Overlay* responderOverlay();
 // The backend, as a key goes down (by USB HID usage): whether the game or the responder reads

@@ -38,3 +38,14 @@ PictureRect pictureRect(int outputWidth, int outputHeight, int pictureWidth, int
     return wholePixels ? letterbox(outputWidth, outputHeight, pictureWidth, pictureHeight)
                        : fillRect(outputWidth, outputHeight, pictureWidth, pictureHeight);
 }
+
+bool pictureSpot(const PictureRect& rect, int pictureWidth, int pictureHeight, int x, int y,
+                 int& pictureX, int& pictureY) {
+    const long long dx = (long long)x - rect.x, dy = (long long)y - rect.y;
+    if (rect.width <= 0 || rect.height <= 0 || dx < 0 || dy < 0 || dx >= rect.width ||
+        dy >= rect.height)
+        return false;
+    pictureX = int(dx * pictureWidth / rect.width);
+    pictureY = int(dy * pictureHeight / rect.height);
+    return true;
+}

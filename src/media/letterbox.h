@@ -24,3 +24,9 @@ PictureRect fillRect(int outputWidth, int outputHeight, int pictureWidth, int pi
 // The player's choice between the two: fillRect, or letterbox with `wholePixels`.
 PictureRect pictureRect(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight,
                         bool wholePixels);
+
+// The picture's pixel under the output's pixel (x, y), with the picture of pictureWidth x
+// pictureHeight shown scaled into `rect`: false for a point in the bars beside it (or an empty
+// rectangle). Each picture pixel answers for the output pixels its scaled square covers.
+bool pictureSpot(const PictureRect& rect, int pictureWidth, int pictureHeight, int x, int y,
+                 int& pictureX, int& pictureY);

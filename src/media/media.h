@@ -29,8 +29,11 @@ int ChangeWindowMode(int windowed);
 int initMedia();
 // app start-up, with kBackBuffer: all drawing goes to an off-screen frame shown by presentFrame.
 int selectBackBuffer(int screen);
-// app start-up: the window caption.
+// app start-up: the window caption, in every language.
 int setWindowTitle(const char* text);
+// app start-up, after setWindowTitle: the caption while the texts are in `language`. The window
+// shows the caption of the language in use, and changes it when the player changes that.
+int setWindowTitleFor(Language language, const char* text);
 // app start-up: 640, 480, 32, 60.
 int setScreenMode(int width, int height, int colourBits, int refreshHz);
 
@@ -66,6 +69,12 @@ int randomUpTo(int max);
 // screens and result screen, each frame: the language of the game's texts (the player may
 // change it in the pause menu between frames). Traces nothing.
 Language textLanguage();
+// screens, each frame: the name of the key the player bound to the game key `key` (KeyEnter,
+// KeyC, ...), as the pause menu's Controls page names it, written into `name`; 1 when it is
+// not the default key, 0 while it is (the screens then use their own word for it). Traces
+// nothing.
+constexpr int kKeyNameSize = 32;  // bytes, the terminating zero included
+int boundKeyName(int key, char name[kKeyNameSize]);
 
 // frame loop: keys[k] = 1 while key k (DirectInput scan code) is down, else 0.
 int readKeyboard(uint8_t keys[256]);

@@ -36,12 +36,15 @@ void showDirect();
 // shape (or at the largest whole scale, see setWholePixels) with black bars; `dirty`: the bars
 // must be drawn again too. false when there was nothing to show it in (the window stays dirty).
 bool showCanvas(const uint32_t* canvas, bool dirty);
-// F11 and Alt+Enter: switches between the window and fullscreen.
-void toggleFullscreen();
+// F11 and Alt+Enter: switches between the window and fullscreen; whether it is fullscreen now.
+bool toggleFullscreen();
 // The pause menu: the largest whole scale a window fits the desktop at, and the window's
 // scale (0: that largest) and fullscreen, applied now.
 int largestScale();
 void setWindowMode(int scale, bool fullscreen);
+// The pause menu: the whole scale openWindow gave the window (a scale asked for is cut down to
+// what fits the desktop); 0 where the page sizes the picture, or with no window.
+int openedScale();
 // openWindow's caller and the pause menu: whether the picture is shown at whole scales only
 // (every canvas pixel the same number of window pixels) rather than filling the window.
 void setWholePixels(bool wholePixels);

@@ -47,6 +47,19 @@ void kit::responderFrame() {
     if (responder && responder->frame) responder->frame();
 }
 
+void kit::responderFullscreenChanged(bool fullscreen) {
+    if (responder && responder->fullscreenChanged) responder->fullscreenChanged(fullscreen);
+}
+
+void kit::responderPointer(int x, int y) {
+    if (responder && responder->pointer) responder->pointer(x, y);
+}
+
+void kit::responderNameKey(int usage, char* name) {
+    name[0] = '\0';
+    if (responder && responder->nameKey) responder->nameKey(usage, name);
+}
+
 const Overlay* kit::responderOverlay() {
     return responder && responder->overlay ? responder->overlay() : nullptr;
 }
@@ -64,7 +77,11 @@ void setBindings(const int usages[kGameKeyCount]) {
     std::copy(usages, usages + kGameKeyCount, bindings);
 }
 
-void setTextLanguage(Language l) { language = l; }
+void setTextLanguage(Language l) {
+    if (language == l) return;
+    language = l;
+    showWindowTitle();
+}
 
 Language textLanguage() { return language; }
 
@@ -81,6 +98,8 @@ void repaintWindow() { markWindowDirty(); }
 bool screenshotsKept() { return platform::screenshotsKept(); }
 
 int largestWindowScale() { return platform::largestScale(); }
+
+int openedWindowScale() { return running && !options.headless ? platform::openedScale() : 0; }
 
 bool windowScaleChoosable() { return platform::windowScaleChoosable(); }
 

@@ -41,6 +41,14 @@ struct Responder {
     // What to lay over the picture in the window now; null for nothing. Valid until the next
     // call.
     const Overlay* (*overlay)();
+    // The window went into fullscreen or out of it (F11, Alt+Enter, the page's own button).
+    void (*fullscreenChanged)(bool fullscreen);
+    // A click or tap on the picture at (x, y) in canvas pixels (640 x 480), never in the bars
+    // beside it.
+    void (*pointer)(int x, int y);
+    // The name of the key at USB HID usage `usage`, as the player is shown it, into `name`
+    // (kKeyNameSize bytes with its end).
+    void (*nameKey)(int usage, char* name);
 };
 
 // app start-up, before initMedia: `responder` (kept, not copied) hears the kit's events from
@@ -74,6 +82,9 @@ bool picturesFolder(std::string& dir, std::string& why);
 bool screenshotsKept();
 // The largest whole window scale the desktop takes.
 int largestWindowScale();
+// The whole scale the window opened at (a scale asked for is cut down to what fits the
+// desktop); 0 where the page sizes the picture, or with no window.
+int openedWindowScale();
 // Whether the player chooses the window's scale (the browser's page sizes it).
 bool windowScaleChoosable();
 // The window's mode: `scale` 0 = the largest that fits; the picture at whole scales only.

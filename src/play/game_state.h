@@ -61,6 +61,10 @@ struct Assets {
     int32_t music06 = -1, music07 = -1;  // the game-clear and game-over tunes
     int32_t jumpSound = -1, bossDefeatSound = -1, doorSound = -1, confirmSound = -1;
     int32_t stompSound = -1, playerDeathSound = -1, selectSound = -1;
+    // The English title's lettering, loaded when the title first shows in English (a run in
+    // Japanese loads only the files it always has); -1 before that and when it cannot be.
+    int32_t logoEnglish = -1;
+    bool logoEnglishAsked = false;
 };
 
 extern GameState game;        // the one game

@@ -5,6 +5,7 @@
 #include "music_room_texts.h"
 #include "play/game_state.h"
 #include "play/music.h"
+#include "screens/key_words.h"
 #include "screens/screens.h"
 
 namespace {
@@ -13,14 +14,22 @@ namespace {
 constexpr int kCommentY[kMaxCommentLines] = {310, 345, 365, 385, 405, 425, 445};
 
 constexpr const char* kHeading = "Music Room";
-constexpr const char* kHelp = "エンターで再生します。Cを押すと戻ります。";
-constexpr const char* kHelpEnglish = "Enter plays the track. C takes you back.";
+constexpr KeyLine kHelp = {
+    {{"エンター", {KeyEnter}}, {"で再生します。"}, {"C", {KeyC}}, {"を押すと戻ります。"}}};
+constexpr KeyLine kHelpEnglish = {
+    {{"Enter", {KeyEnter}}, {" plays the track. "}, {"C", {KeyC}}, {" takes you back."}}};
 constexpr const char* kCursorMark = "■";
 
 const MusicTrack* tracks(Language language) {
     return language == Language::English ? kMusicTracksEnglish : kMusicTracks;
 }
-const char* help(Language language) { return language == Language::English ? kHelpEnglish : kHelp; }
+const KeyLine& helpLine(Language language) {
+    return language == Language::English ? kHelpEnglish : kHelp;
+}
+// The help line as the player's keys make it, in `composed`.
+const char* help(Language language, char (&composed)[kKeyLineSize]) {
+    return composeKeyLine(helpLine(language), composed);
+}
 
 uint32_t textColour() { return makeColor(0, 0, 0); }
 void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), 0); }
@@ -29,10 +38,11 @@ void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), 0); }
 
 void prepareMusicRoomTexts() {
     const Language first = textLanguage();
+    char composed[kKeyLineSize];
     for (const char* s : {kHeading, kCursorMark}) prepareTextLater(20, s, textColour());
     for (Language language :
          {first, first == Language::English ? Language::Japanese : Language::English}) {
-        prepareTextLater(20, help(language), textColour(), language);
+        prepareTextLater(20, help(language, composed), textColour(), language);
         for (int n = 0; n < kMusicTrackCount; ++n) {
             const MusicTrack& track = tracks(language)[n];
             prepareTextLater(20, track.listText, textColour(), language);
@@ -40,6 +50,11 @@ void prepareMusicRoomTexts() {
                 prepareTextLater(20, track.comment[line], textColour(), language);
         }
     }
+}
+
+void prepareMusicRoomKeyWords() {
+    for (Language language : {Language::Japanese, Language::English})
+        prepareKeyLineWords(helpLine(language), 20, textColour(), language);
 }
 
 void stepMusicRoom() {
@@ -52,7 +67,7 @@ void stepMusicRoom() {
         playSound(assets.selectSound, 1, 1);
         trackCursor = (trackCursor + kMusicTrackCount - 1) % kMusicTrackCount;
     }
-    // C goes back to a fresh copy of the title music.
+    // C (the key bound to it) goes back to a fresh copy of the title music.
     // Quirk: the step still finishes this frame, so an Enter in the same frame replaces it
     // with the chosen track on the title; kept for exactness.
     if (keyPressed(KeyC)) {
@@ -70,7 +85,8 @@ void stepMusicRoom() {
 void drawMusicRoomText() {
     const Language language = textLanguage();
     text(265, 0, kHeading);
-    text(115, 20, help(language));
+    char composed[kKeyLineSize];
+    text(115, 20, help(language, composed));
     for (int n = 0; n < kMusicTrackCount; ++n) text(40, 65 + 30 * n, tracks(language)[n].listText);
     const MusicTrack& track = tracks(language)[trackCursor];
     for (int line = 0; line < track.commentLines; ++line)

@@ -2,6 +2,11 @@
 // Called by the frame loop while screenState selects them.
 #pragma once
 
+#include "media/media.h"
+
+// The game's name as the title shows it and the window's caption says it.
+const char* gameName(Language language);
+
 void stepModeSelect();
 void stepStageSelect();
 void stepMusicRoom();
@@ -11,3 +16,9 @@ void drawMusicRoomText();
 // at once, the others in the spare time of the first frames.
 void prepareMenuTexts();
 void prepareMusicRoomTexts();
+// For a renderer that draws only lines prepared ahead (the browser's text atlas): the pieces
+// the lines naming keys are put together from once the player binds other keys: their words
+// as written and each character of `keyNames`, the names of the keys that can be bound.
+void prepareKeyLinePieces(const char* const* keyNames, int count);
+// The music room's part of it: the words of its lines that name keys.
+void prepareMusicRoomKeyWords();

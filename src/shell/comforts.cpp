@@ -48,10 +48,12 @@ void save() {
     settingsFileSaved(shellOptions.settingsPath);
 }
 
-// The menu's changes to the rows of one effect, kept in what the file will hold.
+// The menu's changes to the rows of one effect, kept in what the file will hold; a saved scale
+// the window could not take stays saved until the player chooses another.
 void keep(SettingEffect effect) {
     for (const SettingRow& row : kSettingRows)
-        if (row.effect == effect) copySetting(row, current, saved);
+        if (row.effect == effect && !(row.kind == SettingKind::Scale && menu.refusedScale > 0))
+            copySetting(row, current, saved);
 }
 
 void apply(MenuResult result) {
@@ -187,6 +189,12 @@ void initComforts() {
     current.fullscreen = options.fullscreen;
     language = options.language;
     menu = PauseMenu{};
+    // A scale that did not fit the desktop: the menu shows the one the window has, and why.
+    const int opened = live() ? openedWindowScale() : 0;
+    if (current.scale > 0 && opened > 0 && opened != current.scale) {
+        menu.refusedScale = current.scale;
+        current.scale = opened;
+    }
     noteUntil = 0;
     hintShown = shellOptions.showHint && live();
     setBindings(current.bindings);
@@ -202,6 +210,18 @@ void initComforts() {
 }
 
 bool menuOpen() { return menu.open; }
+
+void fullscreenChanged(bool fullscreen) {
+    if (!live() || current.fullscreen == fullscreen) return;
+    current.fullscreen = saved.fullscreen = fullscreen;
+    save();
+    repaintWindow();
+}
+
+void pointerPressed(int x, int y) {
+    if (!live() || !menu.open) return;
+    apply(menuPointer(menu, current, x, y));
+}
 
 bool keyIsRead(int usage) {
     return usage > 0 && (menu.open || isBound(usage) || opensMenu(usage) || usage == kKeypadEnter);
@@ -299,9 +319,15 @@ void comfortFrame() {
     if (noteUntil != 0 && noteUntil == framesPresented()) repaintWindow();
 }
 
+// The key names the Controls page shows, for the game's lines that name keys.
+void nameKey(int usage, char* name) {
+    std::snprintf(name, kKeyNameSize, "%s", keyName(usage).c_str());
+}
+
 }  // namespace
 
 void configureShell(const ShellOptions& options) { shellOptions = options; }
 
-const Responder shellResponder = {initComforts, comfortKey, comfortPadButton, comfortFocusLost,
-                                  menuOpen,     keyIsRead,  comfortFrame,     currentOverlay};
+const Responder shellResponder = {
+    initComforts, comfortKey,     comfortPadButton,  comfortFocusLost, menuOpen, keyIsRead,
+    comfortFrame, currentOverlay, fullscreenChanged, pointerPressed,   nameKey};

@@ -23,7 +23,11 @@ struct Words {
     const char* pressKey;
     const char* menuKeys;
     const char* menuKeysWithoutScreenshot;
-    const char* hintFormat;  // printf: menu, dash, jump, up key names
+    // The keys that open the menu, as the help lines name them first: Esc and P both, Esc
+    // alone, P alone (the other bound to a game key), Pause (both bound).
+    const char* menuOpeners[4];
+    const char* hintFormat;          // printf: menu, dash, jump, up key names
+    const char* scaleRefusedFormat;  // printf, one int: the scale that did not fit
     const char* screenshot;
     const char* screenshotFailed;
 };
@@ -42,7 +46,9 @@ constexpr Words kJapanese = {
     "新しいキーを押してください（Escで取り消し）",
     "Esc・P: メニュー　F11: 全画面　F12: 画面写真",
     "Esc・P: メニュー　F11: 全画面",
+    {"Esc・P", "Esc", "P", "Pause"},
     "Esc:メニュー　%s:ダッシュ　%s:ジャンプ　%s:扉に入る",
+    "保存された%d倍はこの画面に入りません",
     "画面写真を保存しました",
     "画面写真を保存できませんでした",
 };
@@ -61,7 +67,9 @@ constexpr Words kEnglish = {
     "Press the new key (Esc cancels)",
     "Esc: menu   F11: fullscreen   F12: screenshot",
     "Esc: menu   F11: fullscreen",
+    {"Esc", "Esc", "P", "Pause"},
     "Esc: menu   %s: dash   %s: jump   %s at a door: enter",
+    "The saved %dx does not fit this screen",
     "Screenshot saved",
     "The screenshot could not be saved",
 };
@@ -86,6 +94,7 @@ constexpr int kHelpY = 396;  // below the last row's highlight, within the panel
 constexpr int kLabelX = 124;
 constexpr int kValueX = 390;
 constexpr int kCursorX = 96;
+constexpr int kEscUsage = 41, kPUsage = 19;  // USB HID usages of the menu's own keys
 
 void addText(Overlay& o, int x, int y, const char* text, uint32_t colour = kTextColour) {
     if (o.textCount == kMaxOverlayTexts) return;
@@ -93,11 +102,12 @@ void addText(Overlay& o, int x, int y, const char* text, uint32_t colour = kText
 }
 
 // A text made up now, kept in the overlay's own buffer.
-void addFormatted(Overlay& o, int x, int y, const char* format, int value) {
+void addFormatted(Overlay& o, int x, int y, const char* format, int value,
+                  uint32_t colour = kTextColour) {
     if (o.textCount == kMaxOverlayTexts) return;
     char* slot = o.buffer[o.textCount];
     std::snprintf(slot, sizeof o.buffer[0], format, value);
-    addText(o, x, y, slot);
+    addText(o, x, y, slot, colour);
 }
 
 void addCopied(Overlay& o, int x, int y, const char* text, uint32_t colour = kTextColour) {
@@ -140,6 +150,19 @@ int rowSlot(const PauseMenu& menu, int row) {
     return slot;
 }
 
+// Whether a main-page row shows a value the player steps (not an action).
+bool valueRow(int row) {
+    switch (settingOfMenuRow(row).kind) {
+        case SettingKind::Volume:
+        case SettingKind::Scale:
+        case SettingKind::Switch:
+        case SettingKind::Language:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Scale steps: auto, then 1..maxScale.
 int nextScale(int scale, int step, int maxScale) {
     int n = maxScale + 1;
@@ -170,6 +193,7 @@ MenuResult changeValue(PauseMenu& menu, Settings& s, int step) {
         }
         case SettingKind::Scale:
             s.*row.number = nextScale(s.*row.number, step, menu.maxScale);
+            menu.refusedScale = 0;
             return resultOf(row.effect);
         case SettingKind::Switch:
             s.*row.flag = !(s.*row.flag);
@@ -249,6 +273,26 @@ MenuResult menuInput(PauseMenu& menu, Settings& s, MenuInput input) {
     }
 }
 
+MenuResult menuPointer(PauseMenu& menu, Settings& s, int x, int y) {
+    if (!menu.open || menu.rebinding >= 0) return MenuResult::Nothing;
+    // Each shown row answers for its highlight's band across the panel.
+    const int left = kPanel.x + 8, right = kPanel.x + kPanel.w - 8;
+    if (x < left || x >= right) return MenuResult::Nothing;
+    int row = -1;
+    for (int i = 0; i < rowCount(menu); ++i) {
+        const int top = kFirstRowY + kRowPitch * rowSlot(menu, i) - 3;
+        if (rowShown(menu, i) && y >= top && y < top + kRowPitch) row = i;
+    }
+    if (row < 0) return MenuResult::Nothing;
+    const bool selected = row == menu.cursor;
+    menu.cursor = row;
+    if (menu.page == MenuPage::Main && x >= kValueX - 10 && valueRow(row)) {
+        const int middle = (kValueX - 10 + right) / 2;
+        return menuInput(menu, s, x < middle ? MenuInput::Left : MenuInput::Right);
+    }
+    return selected ? menuInput(menu, s, MenuInput::Confirm) : MenuResult::Nothing;
+}
+
 MenuResult menuRebind(PauseMenu& menu, Settings& s, int scancode, bool cancel) {
     if (menu.rebinding < 0) return MenuResult::Nothing;
     const int key = menu.rebinding;
@@ -297,8 +341,23 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
                     break;
             }
         }
-        addText(o, kCursorX, kHelpY,
-                menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot, kGreyColour);
+        // Esc and P open the menu only while no game key is bound to them.
+        auto bound = [&s](int usage) {
+            return std::count(s.bindings, s.bindings + kGameKeyCount, usage) > 0;
+        };
+        const bool escFree = !bound(kEscUsage), pFree = !bound(kPUsage);
+        const int openers = escFree && pFree ? 0 : escFree ? 1 : pFree ? 2 : 3;
+        const char* help = menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot;
+        if (menu.refusedScale > 0 && menu.cursor == RowScale && rowShown(menu, RowScale)) {
+            addFormatted(o, kCursorX, kHelpY, w.scaleRefusedFormat, menu.refusedScale, kGreyColour);
+        } else if (openers == 0) {
+            addText(o, kCursorX, kHelpY, help, kGreyColour);
+        } else if (o.textCount < kMaxOverlayTexts) {
+            char* slot = o.buffer[o.textCount];
+            std::snprintf(slot, sizeof o.buffer[0], "%s%s", w.menuOpeners[openers],
+                          help + std::strlen(w.menuOpeners[0]));
+            addText(o, kCursorX, kHelpY, slot, kGreyColour);
+        }
     } else {
         addText(o, kLabelX, kTitleY, w.controls);
         for (int i = 0; i < kGameKeyCount; ++i) {

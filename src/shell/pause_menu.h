@@ -27,6 +27,10 @@ struct PauseMenu {
     int maxScale = 4;               // largest window scale the desktop takes (set by the backend)
     bool scaleOffered = true;       // the Window size row is shown (false where the page sizes it)
     bool screenshotOffered = true;  // the help line names F12 (false where pictures are not kept)
+    // A window scale the settings asked for that did not fit the screen (0: none): the row then
+    // holds the scale the window opened at, and says why while it is selected. Choosing a scale
+    // clears it.
+    int refusedScale = 0;
 };
 
 // What the player did in the menu, named independently of the device.
@@ -43,6 +47,11 @@ enum class MenuResult : uint8_t {
 
 void openMenu(PauseMenu& menu);
 MenuResult menuInput(PauseMenu& menu, Settings& settings, MenuInput input);
+// A click or tap at (x, y) on the 640 x 480 picture. On a row's label it selects the row, and
+// on the row already selected acts as Enter does; on a row's value it selects the row and
+// changes the value: its left half as Left (less), its right half as Right (more). Anywhere
+// else, and while a game key waits for its new key, it does nothing.
+MenuResult menuPointer(PauseMenu& menu, Settings& settings, int x, int y);
 // While a game key waits for its new key: `scancode` becomes its binding (a key bound to
 // another game key swaps with it). Esc cancels (pass `cancel`).
 MenuResult menuRebind(PauseMenu& menu, Settings& settings, int scancode, bool cancel);

@@ -7,12 +7,17 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "fake_kit.h"
+#include "media/media.h"
 #include "media/web/key_usage.h"
 #include "media/web/text_atlas_format.h"
+#include "play/game_state.h"
+#include "screens/screens.h"
 #include "shell/pause_menu.h"
 
 namespace {
@@ -196,6 +201,12 @@ TEST(BrowserKeys, TheTextAtlasNamesEveryKeyThePlayerCanBind) {
                 Overlay overlay;
                 menuOverlay(menu, settings, language, overlay);
                 expectInAtlas(atlasOf(language), overlay, code.c_str());
+                // The main page too: its help line leaves out a menu key bound to a game key.
+                menu.page = MenuPage::Main;
+                menu.cursor = RowResume;
+                menu.screenshotOffered = false;
+                menuOverlay(menu, settings, language, overlay);
+                expectInAtlas(atlasOf(language), overlay, code.c_str());
             }
     }
     EXPECT_EQ(bindable, int(browserKeyUsages().size()));
@@ -254,6 +265,48 @@ TEST(BrowserKeys, EachAtlasLeavesOutTheOtherLanguagesMenu) {
             EXPECT_FALSE(atlasOf(Language(own)).count(line)) << own << ": " << std::get<2>(line);
         }
     EXPECT_GT(othersOnly, 20);  // the two menus' labels differ
+}
+
+// The screens' lines that name keys, with any key the browser can bind on each key they name,
+// are drawn from the atlas: whole, or put together from its pieces as the browser's font does.
+TEST(BrowserKeys, TheScreensLinesWithAnyKeyBoundAreMadeFromTheAtlas) {
+    const std::vector<int> named = {KeyEnter, KeyC, KeyUp, KeyDown};
+    int lines = 0;
+    for (int usage : browserKeyUsages())
+        for (int key : named)
+            for (Language language : {Language::Japanese, Language::English})
+                for (void (*step)() : {stepModeSelect, stepStageSelect, stepMusicRoom}) {
+                    fake::reset();
+                    resetRunState();
+                    fake::language = language;
+                    fake::boundKeys = {{key, usage}};
+                    step();
+                    int size = 20;
+                    for (const std::string& call : fake::log()) {
+                        std::istringstream in(call);
+                        std::string op;
+                        in >> op;
+                        if (op == "setTextSize") in >> size;
+                        if (op != "drawText") continue;
+                        // "drawText X Y TEXT RRGGBB EDGE": the text may hold spaces.
+                        const size_t start = call.find(' ', call.find(' ', 9) + 1) + 1;
+                        const size_t end = call.rfind(' ', call.rfind(' ') - 1);
+                        const std::string text = call.substr(start, end - start);
+                        const uint32_t colour =
+                            uint32_t(std::stoul(call.substr(end + 1, 6), nullptr, 16));
+                        const std::set<AtlasLine>& atlas = atlasOf(language);
+                        std::vector<size_t> pieces;
+                        EXPECT_TRUE(atlasPieces(
+                            text,
+                            [&](const std::string& piece) {
+                                return atlas.count({size, colour, piece}) != 0;
+                            },
+                            pieces))
+                            << text << " with usage " << usage;
+                        ++lines;
+                    }
+                }
+    EXPECT_GT(lines, 1000);
 }
 
 }  // namespace

@@ -73,3 +73,52 @@ TEST(Letterbox, FirstWindowScaleFitsTheDesktop) {
 }
 
 }  // namespace
+
+// A click maps to the picture's pixel it lands on, through bars, whole scales and fills; a
+// click in a bar (or past the picture's last pixel) lands on none.
+TEST(Letterbox, OutputPointsToPicturePixels) {
+    struct Case {
+        const char* what;
+        int outputWidth, outputHeight;
+        bool wholePixels;
+        int x, y;
+        bool onPicture;
+        int pictureX, pictureY;
+    };
+    const Case cases[] = {
+        // 1366 x 768 with whole pixels: 640 x 480 at (363, 144), bars all round.
+        {"top-left pixel", 1366, 768, true, 363, 144, true, 0, 0},
+        {"bottom-right pixel", 1366, 768, true, 1002, 623, true, 639, 479},
+        {"left bar", 1366, 768, true, 362, 300, false, 0, 0},
+        {"right bar", 1366, 768, true, 1003, 300, false, 0, 0},
+        {"top bar", 1366, 768, true, 500, 143, false, 0, 0},
+        {"bottom bar", 1366, 768, true, 500, 624, false, 0, 0},
+        {"outside the window", 1366, 768, true, -5, -5, false, 0, 0},
+        // Filling it: 1024 x 768 at (171, 0), 1.6 output pixels a picture pixel.
+        {"fill, top-left", 1366, 768, false, 171, 0, true, 0, 0},
+        {"fill, middle", 1366, 768, false, 683, 384, true, 320, 240},
+        {"fill, last of the first pixel", 1366, 768, false, 172, 1, true, 0, 0},
+        {"fill, first of the second", 1366, 768, false, 173, 2, true, 1, 1},
+        {"fill, bottom-right", 1366, 768, false, 1194, 767, true, 639, 479},
+        {"fill, left bar", 1366, 768, false, 170, 10, false, 0, 0},
+        {"fill, right bar", 1366, 768, false, 1195, 10, false, 0, 0},
+        // Twice the picture, no bars.
+        {"2x, a pixel's second row", 1280, 960, true, 3, 5, true, 1, 2},
+        // Smaller than the picture: filling shrinks it, whole pixels crop it at scale 1.
+        {"half size", 320, 240, false, 319, 239, true, 638, 478},
+        {"cropped", 320, 240, true, 0, 0, true, 160, 120},
+        {"cropped, last pixel shown", 320, 240, true, 319, 239, true, 479, 359},
+        {"empty window", 0, 0, false, 0, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const PictureRect rect =
+            pictureRect(c.outputWidth, c.outputHeight, 640, 480, c.wholePixels);
+        int px = -1, py = -1;
+        const bool on = pictureSpot(rect, 640, 480, c.x, c.y, px, py);
+        EXPECT_EQ(on, c.onPicture) << c.what;
+        if (on && c.onPicture) {
+            EXPECT_EQ(px, c.pictureX) << c.what;
+            EXPECT_EQ(py, c.pictureY) << c.what;
+        }
+    }
+}

@@ -89,8 +89,11 @@ TEST_P(TextFit, PauseMenuTextsFitTheirPanel) {
     settings.bindings[GkDash] = 225;  // "Left Shift", a long key name
     for (MenuPage page : {MenuPage::Main, MenuPage::Controls}) {
         menu.page = page;
+        // On the main page also the note on a scale that did not fit, in place of the help.
         for (int rebinding : {-1, 1}) {
             menu.rebinding = page == MenuPage::Controls ? rebinding : -1;
+            menu.refusedScale = page == MenuPage::Main && rebinding == 1 ? 16 : 0;
+            menu.cursor = menu.refusedScale ? RowScale : 0;
             Overlay o;
             menuOverlay(menu, settings, GetParam(), o);
             const OverlayRect& panel = o.panels[0];

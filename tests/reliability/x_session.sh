@@ -30,7 +30,7 @@ startDisplay() {
   export DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 }
 
-# findWindow: the game's window id in $win; fails when none appeared within 60 s (a loaded
+# findWindow: the game's window id (captioned with its name in either language) in $win; fails when none appeared within 60 s (a loaded
 # machine starts the game slowly) or at once when the game ($pid) has ended. xdotool is only
 # asked once the game holds its connection to the server: another client connecting while SDL
 # opens the display made SDL's attempt fail ("x11 not available") in about one start in five
@@ -45,7 +45,7 @@ findWindow() {
     done
   fi
   for _ in $(seq 600); do
-    win=$(xdotool search --name 跳鞠譚 2>/dev/null | head -n 1)
+    win=$(xdotool search --name '^(跳鞠譚|Hanemari)$' 2>/dev/null | head -n 1)
     [ -n "$win" ] && return 0
     [ -z "${pid:-}" ] || kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1

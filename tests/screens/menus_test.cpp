@@ -59,6 +59,48 @@ TEST_F(Menus, TitleScreenDrawsItsLayout) {
     EXPECT_EQ(fake::log(), expected);
 }
 
+// The game's name: set as text in Japanese; in English the lettering image, loaded the first
+// time the title shows in English and never again, the name as text when it cannot be loaded.
+TEST_F(Menus, TitleNameInEachLanguage) {
+    struct Case {
+        const char* what;
+        std::vector<Language> frames;         // the language of each title frame in turn
+        bool loads;                           // whether the lettering loads
+        std::vector<std::string> titleCalls;  // loads and the name's draws, over all frames
+    };
+    const std::string load = "loadImage ./image/logo_en.png 0";
+    const std::string logo = "drawImage 162 34 logo_en 1";
+    const std::string japanese = "drawText 220 40 跳鞠譚 000000 0";
+    const std::string english = "drawText 220 40 Hanemari 000000 0";
+    const Case cases[] = {
+        {"Japanese", {Language::Japanese, Language::Japanese}, true, {japanese, japanese}},
+        {"English", {Language::English, Language::English}, true, {load, logo, logo}},
+        {"switched to English",
+         {Language::Japanese, Language::English, Language::Japanese, Language::English},
+         true,
+         {japanese, load, logo, japanese, logo}},
+        {"English, lettering missing",
+         {Language::English, Language::English},
+         false,
+         {load, english, english}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (!c.loads) fake::failLoad("./image/logo_en.png");
+        std::vector<std::string> calls;
+        for (Language language : c.frames) {
+            fake::language = language;
+            frame(stepModeSelect, {});
+            for (const std::string& call : fake::log())
+                if (call.find("logo_en") != std::string::npos ||
+                    call.find(" 220 40 ") != std::string::npos)
+                    calls.push_back(call);
+        }
+        EXPECT_EQ(calls, c.titleCalls);
+    }
+}
+
 TEST_F(Menus, TitleCursorKeys) {
     struct Case {
         int cursor;

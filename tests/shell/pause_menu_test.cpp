@@ -184,6 +184,194 @@ TEST(PauseMenu, InputSequencesLeaveTheMenuAndSettingsAsExpected) {
     }
 }
 
+// Clicks and taps on the menu's picture: rows are 26 pixels apart from y 115, labels at
+// x 124, values from x 380 (the left half up to x 466 is less, the rest more).
+TEST(PauseMenu, PointerPicksAndChangesRows) {
+    auto rowY = [](int slot) { return 128 + 26 * slot; };
+    struct Click {
+        int x, y;
+    };
+    struct PointerCase {
+        const char* name;
+        std::vector<Click> clicks;
+        bool scaleOffered;
+        bool open;
+        MenuPage page;
+        int cursor;
+        int rebinding;
+        R last;
+        void (*expect)(Settings&);
+    };
+    auto same = [](Settings&) {};
+    const PointerCase cases[] = {
+        {"a row's label selects it",
+         {{200, rowY(1)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowMusic,
+         -1,
+         R::Nothing,
+         same},
+        {"the value's left half is less",
+         {{400, rowY(1)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowMusic,
+         -1,
+         R::SoundChanged,
+         [](Settings& s) { s.musicVolume = 9; }},
+        {"the value's right half is more, up to the top",
+         {{530, rowY(2)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowEffects,
+         -1,
+         R::Nothing,
+         same},
+        {"the selected row's label acts as Enter",
+         {{200, rowY(0)}},
+         true,
+         false,
+         MenuPage::Main,
+         RowResume,
+         -1,
+         R::Close,
+         same},
+        {"Quit is only selected by one click",
+         {{200, rowY(9)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowQuit,
+         -1,
+         R::Nothing,
+         same},
+        {"Quit clicked twice",
+         {{200, rowY(9)}, {300, rowY(9)}},
+         true,
+         false,
+         MenuPage::Main,
+         RowQuit,
+         -1,
+         R::Quit,
+         same},
+        {"a switch's value",
+         {{400, rowY(6)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowFullscreen,
+         -1,
+         R::WindowChanged,
+         [](Settings& s) { s.fullscreen = true; }},
+        {"the language's value",
+         {{530, rowY(7)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowLanguage,
+         -1,
+         R::SettingsChanged,
+         [](Settings& s) {
+             s.language = Language::English;
+             s.languageSet = true;
+         }},
+        {"the scale's value, less from auto",
+         {{400, rowY(4)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowScale,
+         -1,
+         R::WindowChanged,
+         [](Settings& s) { s.scale = 4; }},
+        {"rows close up where the scale is left out",
+         {{400, rowY(4)}},
+         false,
+         true,
+         MenuPage::Main,
+         RowWholePixels,
+         -1,
+         R::WindowChanged,
+         [](Settings& s) { s.wholePixels = true; }},
+        {"the heading", {{200, 90}}, true, true, MenuPage::Main, RowResume, -1, R::Nothing, same},
+        {"beside the panel",
+         {{60, rowY(1)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowResume,
+         -1,
+         R::Nothing,
+         same},
+        {"the panel's border",
+         {{85, rowY(1)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowResume,
+         -1,
+         R::Nothing,
+         same},
+        {"the help line below the rows",
+         {{200, rowY(10)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowResume,
+         -1,
+         R::Nothing,
+         same},
+        {"into Controls and a key waiting",
+         {{200, rowY(3)}, {200, rowY(3)}, {200, rowY(2)}, {400, rowY(2)}},
+         true,
+         true,
+         MenuPage::Controls,
+         GkJump,
+         GkJump,
+         R::Nothing,
+         same},
+        {"a click while a key waits does nothing",
+         {{200, rowY(3)}, {200, rowY(3)}, {200, rowY(0)}, {200, rowY(8)}},
+         true,
+         true,
+         MenuPage::Controls,
+         GkConfirm,
+         GkConfirm,
+         R::Nothing,
+         same},
+        {"Restore defaults clicked twice",
+         {{200, rowY(3)}, {200, rowY(3)}, {200, rowY(7)}, {200, rowY(7)}},
+         true,
+         true,
+         MenuPage::Controls,
+         kRowDefaults,
+         -1,
+         R::SettingsChanged,
+         same},
+    };
+    for (const PointerCase& c : cases) {
+        PauseMenu menu;
+        menu.maxScale = 4;
+        menu.scaleOffered = c.scaleOffered;
+        openMenu(menu);
+        Settings s;
+        R last = R::Nothing;
+        for (const Click& click : c.clicks) last = menuPointer(menu, s, click.x, click.y);
+        Settings expected;
+        c.expect(expected);
+        EXPECT_EQ(menu.open, c.open) << c.name;
+        EXPECT_EQ(menu.page, c.page) << c.name;
+        EXPECT_EQ(menu.cursor, c.cursor) << c.name;
+        EXPECT_EQ(menu.rebinding, c.rebinding) << c.name;
+        EXPECT_EQ(last, c.last) << c.name;
+        EXPECT_EQ(s, expected) << c.name;
+    }
+}
+
 TEST(PauseMenu, AClosedMenuTakesNoInput) {
     PauseMenu menu;
     Settings settings;
@@ -236,6 +424,57 @@ TEST(PauseMenu, ThePictureShowsTheRowsValuesAndCursorInTheChosenLanguage) {
 
 // Where the page sizes the picture the Window size row is not offered: the cursor steps over
 // it both ways and the rows below it close up; offered, it is a row like the others.
+// A scale from the settings that did not fit the screen: the row holds the scale the window
+// has, and while it is selected the note under the rows says why; a scale chosen ends it.
+TEST(PauseMenu, AScaleThatDidNotFitIsExplained) {
+    struct Case {
+        const char* what;
+        Language language;
+        std::vector<In> steps;
+        const char* value;  // the row's value afterwards
+        const char* note;   // the line under the rows
+    };
+    const Case cases[] = {
+        {"on Resume", Language::English, {}, "2x", "Esc: menu   F11: fullscreen   F12: screenshot"},
+        {"on the row",
+         Language::English,
+         {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up},
+         "2x",
+         "The saved 7x does not fit this screen"},
+        {"on the row",
+         Language::Japanese,
+         {In::Down, In::Down, In::Down, In::Down},
+         "2倍",
+         "保存された7倍はこの画面に入りません"},
+        {"one down from the row",
+         Language::English,
+         {In::Down, In::Down, In::Down, In::Down, In::Down},
+         "2x",
+         "Esc: menu   F11: fullscreen   F12: screenshot"},
+        {"a scale chosen",
+         Language::English,
+         {In::Down, In::Down, In::Down, In::Down, In::Right},
+         "3x",
+         "Esc: menu   F11: fullscreen   F12: screenshot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PauseMenu menu;
+        menu.maxScale = 4;
+        menu.refusedScale = 7;
+        openMenu(menu);
+        Settings settings;
+        settings.scale = 2;  // what the window opened at
+        for (In step : c.steps) menuInput(menu, settings, step);
+        Overlay o;
+        menuOverlay(menu, settings, c.language, o);
+        const std::vector<std::string> texts = textsOf(o);
+        EXPECT_TRUE(has(texts, c.value)) << c.value;
+        EXPECT_TRUE(has(texts, c.note)) << c.note;
+        EXPECT_FALSE(has(texts, "7x") || has(texts, "7倍"));
+    }
+}
+
 TEST(PauseMenu, TheWindowSizeRowIsOfferedOrLeftOut) {
     struct Case {
         bool offered;
@@ -336,6 +575,41 @@ TEST(PauseMenu, TheHelpLineNamesF12OnlyWherePicturesAreKept) {
         const std::vector<std::string> texts = textsOf(o);
         EXPECT_EQ(has(texts, "Esc: menu   F11: fullscreen   F12: screenshot"), offered);
         EXPECT_EQ(has(texts, "Esc: menu   F11: fullscreen"), !offered);
+    }
+}
+
+// The help line names only the keys that open the menu: Esc and P stop doing so once bound to
+// a game key, and with both bound the Pause key is left.
+TEST(PauseMenu, TheHelpLineNamesTheKeysThatOpenTheMenu) {
+    constexpr int kEsc = 41, kP = 19, kX = 27;
+    struct Case {
+        std::vector<std::pair<GameKey, int>> bound;
+        Language language;
+        const char* help;
+    };
+    const Case cases[] = {
+        {{}, Language::Japanese, "Esc・P: メニュー　F11: 全画面　F12: 画面写真"},
+        {{}, Language::English, "Esc: menu   F11: fullscreen   F12: screenshot"},
+        {{{GkDash, kX}}, Language::Japanese, "Esc・P: メニュー　F11: 全画面　F12: 画面写真"},
+        {{{GkDash, kP}}, Language::Japanese, "Esc: メニュー　F11: 全画面　F12: 画面写真"},
+        {{{GkDash, kP}}, Language::English, "Esc: menu   F11: fullscreen   F12: screenshot"},
+        {{{GkJump, kEsc}}, Language::Japanese, "P: メニュー　F11: 全画面　F12: 画面写真"},
+        {{{GkJump, kEsc}}, Language::English, "P: menu   F11: fullscreen   F12: screenshot"},
+        {{{GkJump, kEsc}, {GkDash, kP}},
+         Language::Japanese,
+         "Pause: メニュー　F11: 全画面　F12: 画面写真"},
+        {{{GkJump, kEsc}, {GkDash, kP}},
+         Language::English,
+         "Pause: menu   F11: fullscreen   F12: screenshot"},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        for (auto [key, usage] : c.bound) s.bindings[key] = usage;
+        PauseMenu menu;
+        openMenu(menu);
+        Overlay o;
+        menuOverlay(menu, s, c.language, o);
+        EXPECT_TRUE(has(textsOf(o), c.help)) << c.help;
     }
 }
 

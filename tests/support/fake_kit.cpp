@@ -6,6 +6,8 @@
 #include <map>
 
 #include "media/media.h"
+#include "media/responder.h"
+#include "shell/settings.h"
 
 namespace fake {
 namespace {
@@ -72,6 +74,7 @@ SnapshotSource snapshotSource = nullptr;
 int failPresentAt = 0;
 int initResult = 0;
 Language language = Language::Japanese;
+std::map<int, int> boundKeys;
 
 void reset() {
     calls.clear();
@@ -92,6 +95,7 @@ void reset() {
     failPresentAt = 0;
     initResult = 0;
     language = Language::Japanese;
+    boundKeys.clear();
 }
 
 const std::vector<std::string>& log() { return calls; }
@@ -137,6 +141,11 @@ int selectBackBuffer(int screen) {
 }
 int setWindowTitle(const char* text) {
     if (recording) add(join({"setWindowTitle", text}));
+    return 0;
+}
+int setWindowTitleFor(Language language, const char* text) {
+    if (recording)
+        add(join({"setWindowTitleFor", language == Language::English ? "en" : "ja", text}));
     return 0;
 }
 int setScreenMode(int w, int h, int bits, int hz) {
@@ -283,6 +292,18 @@ int shutdownMedia() {
 
 void configureMedia(const MediaOptions&) {}
 Language textLanguage() { return fake::language; }
+int boundKeyName(int key, char name[kKeyNameSize]) {
+    constexpr int kCodes[kGameKeyCount] = {KeyEnter, KeyZ, KeyC, KeyUp, KeyDown, KeyLeft, KeyRight};
+    name[0] = '\0';
+    for (int g = 0; g < kGameKeyCount; ++g)
+        if (kCodes[g] == key) {
+            const auto bound = fake::boundKeys.find(key);
+            const int usage = bound == fake::boundKeys.end() ? kDefaultBindings[g] : bound->second;
+            std::snprintf(name, kKeyNameSize, "%s", keyName(usage).c_str());
+            return usage != kDefaultBindings[g];
+        }
+    return 0;
+}
 uint64_t mediaSeed() { return 0; }
 void requestClose() { closed = true; }
 std::string takeTraceEvents() { return {}; }

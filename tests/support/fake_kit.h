@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ extern int failPresentAt;
 extern int initResult;
 // textLanguage returns this.
 extern Language language;
+// The keys boundKeyName names: the USB usage bound to a game key (KeyEnter, KeyC, ...); a game
+// key not in the map has its default key.
+extern std::map<int, int> boundKeys;
 
 // Sound handles alive (loaded and not deleted).
 int liveSounds();

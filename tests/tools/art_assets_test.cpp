@@ -78,6 +78,7 @@ const ImageCase kImages[] = {
     {"fire.png", 32, 32, true, Alpha::Sprite},
     {"title.jpg", 640, 480, false, Alpha::Opaque},
     {"musicback.jpg", 640, 480, false, Alpha::Opaque},
+    {"logo_en.png", 308, 80, false, Alpha::Sprite},  // drawn at (162, 34), above the help lines
 };
 
 TEST(ArtImages, EveryImageDecodesWithTheSizeAndAlphaTheGameDrawsWith) {
@@ -247,7 +248,7 @@ TEST(ArtGenerator, SameSourcesGiveByteIdenticalFiles) {
         EXPECT_EQ(bytesOf(entry.path()), bytesOf(other)) << fs::relative(entry.path(), a);
         ++files;
     }
-    EXPECT_EQ(files, 14u + 7u) << "fourteen images and seven icons";
+    EXPECT_EQ(files, 15u + 7u) << "fifteen images and seven icons";
     fs::remove_all(base);
 }
 

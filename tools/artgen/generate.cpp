@@ -70,7 +70,8 @@ ArtSet loadArtSet(const std::string& sourceDir) {
     fs::path root(sourceDir);
     Palette palette = loadPalette((root / "palette.txt").string());
     ArtSet set;
-    for (const char* sub : {"tiles", "sprites", "motifs"}) loadDir(set, root / sub, palette);
+    for (const char* sub : {"tiles", "sprites", "motifs", "lettering"})
+        loadDir(set, root / sub, palette);
     checkSizes(set);
     return set;
 }
@@ -87,6 +88,7 @@ void generateAll(const std::string& sourceDir, const std::string& outDir) {
     writePng((image / "charactor2.png").string(), mirrorX(art.at("charactor")));
     writeJpeg((image / "title.jpg").string(), composeTitle(art), 90);
     writeJpeg((image / "musicback.jpg").string(), composeMusicBack(art), 90);
+    writePng((image / "logo_en.png").string(), renderLettering(art.at("hanemari_en")));
     for (int n : kIconSizes) {
         std::string dim = std::to_string(n) + "x" + std::to_string(n);
         fs::path dir = fs::path(outDir) / "icons" / "hicolor" / dim / "apps";

@@ -185,6 +185,57 @@ Canvas renderMaskableIcon(int size) {
     return out;
 }
 
+Canvas renderLettering(const Canvas& lettering) {
+    const Rgba letter = hex(0xd6472f), dot = hex(0xf7cf56);
+    const int m = 3;  // art pixels around the letters: the outline and the shadow below it
+    const int w = lettering.width + 2 * m, h = lettering.height + 2 * m;
+    auto is = [&](Rgba colour, int x, int y) {
+        x -= m, y -= m;
+        return lettering.contains(x, y) && lettering.at(x, y) == colour;
+    };
+    // The outline: every pixel next to a letter's, corners included.
+    auto outlined = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (is(letter, x + dx, y + dy)) return true;
+        return false;
+    };
+    Canvas c(w, h);
+    // A soft shadow one pixel right and two down, then the ink outline over it.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (outlined(x - 1, y - 2)) c.at(x, y) = hex(0x2b1d2e, 110);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (outlined(x, y)) c.at(x, y) = hex(0x2b1d2e);
+    // Vermilion lacquer, darker toward the baseline, with a pale gleam along each top edge.
+    int top = h, bottom = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (is(letter, x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!is(letter, x, y)) continue;
+            const double t = double(y - top) / std::max(1, bottom - top);
+            Rgba fill = t < 0.5 ? letter : t < 0.8 ? hex(0xb8372a) : hex(0x93291f);
+            if (!is(letter, x, y - 1)) fill = hex(0xf3a6b8);
+            c.at(x, y) = fill;
+        }
+    // The dot of the i is a little temari ball filling the dot's box.
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (is(dot, x, y)) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+                x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    if (x1 >= 0) {
+        const int size = std::max(x1 - x0, y1 - y0) + 1;
+        blit(c, renderTemari(size), x0, y0);
+    }
+    return scaleUp(c, 2);
+}
+
 Canvas composeTitle(const ArtSet& art) {
     const int W = 320, H = 240;  // art pixels; the picture is doubled at the end
     Canvas c(W, H);

@@ -18,6 +18,10 @@ Canvas renderIcon(int size);
 // inside the central 80 % circle every such shape keeps, on an opaque field of the
 // ball's dark plum outline colour that fills the rest.
 Canvas renderMaskableIcon(int size);
+// The game's name as title lettering, from its source (letters in vermilion, the i's dot in
+// gold): outlined in ink over a soft shadow, lacquer-shaded, the dot a temari ball, doubled
+// like the backgrounds. Transparent around the letters.
+Canvas renderLettering(const Canvas& lettering);
 // Behind the title menu, the stage select and the result screens: 640 x 480, opaque.
 Canvas composeTitle(const ArtSet& art);
 // Behind the music room: 640 x 480, opaque, calm light paper.

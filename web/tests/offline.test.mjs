@@ -92,8 +92,10 @@ test('the zip, from a subfolder, installs and plays again with the server gone',
   await page.reload();
   await started(page);
   const state = await page.evaluate(() => ({ controlled: !!navigator.serviceWorker.controller,
-    title: document.title, exitCode: window.hanemari.exitCode }));
-  assert.deepEqual(state, { controlled: true, title: '跳鞠譚', exitCode: null });
+    title: document.title, lang: document.documentElement.lang, exitCode: window.hanemari.exitCode }));
+  // The title is the game's name in the language the game chose for this browser.
+  assert.deepEqual(state, { controlled: true, title: state.lang === 'en' ? 'Hanemari' : '跳鞠譚',
+    lang: state.lang, exitCode: null });
   // The stages' tracks, fetched behind the title, come from the cache too.
   await page.waitForFunction(() => {
     try { return Module.FS.stat('/data/BGM/music01.mp3').size > 0; } catch { return false; }

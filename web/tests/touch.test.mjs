@@ -364,7 +364,7 @@ test('the controls come with the first touch and step aside for a key', { timeou
 // ---- The legend, the language and the page's names ---------------------------------------
 const legendCases = [
   { settings: '[game]\nlanguage = ja\n', lang: 'ja', has: ['← → 移動', 'Z ダッシュ', 'C ジャンプ', '↑ 扉に入る', 'Enter 決定', 'P メニュー'],
-    canvas: '跳鞠譚 ゲーム画面', jump: 'ジャンプ' },
+    canvas: '跳鞠譚 ゲーム画面', jump: 'ジャンプ', switched: true },
   { settings: '[game]\nlanguage = en\n[keys]\njump = Space\ndash = P\n', lang: 'en',
     has: ['← → move', 'P dash', 'Space jump', 'Enter choose'], not: ['C jump', 'menu'],
     canvas: '跳鞠譚 game screen', jump: 'Jump' },
@@ -382,6 +382,7 @@ for (const c of legendCases) {
     await page.waitForFunction(() => document.getElementById('keys').textContent !== '', { timeout });
     const seen = await page.evaluate(() => ({
       legend: document.getElementById('keys').textContent.replace(/\s+/g, ' '),
+      title: document.title,
       lang: document.documentElement.lang,
       canvas: document.getElementById('canvas').getAttribute('aria-label'),
       jump: document.querySelector('#buttons .jump').getAttribute('aria-label'),
@@ -389,6 +390,16 @@ for (const c of legendCases) {
     for (const text of c.has) assert.ok(seen.legend.includes(text), `${JSON.stringify(text)} in ${seen.legend}`);
     for (const text of [...(c.not || []), 'Esc']) assert.ok(!seen.legend.includes(text), `no ${JSON.stringify(text)} in ${seen.legend}`);
     assert.deepEqual([seen.lang, seen.canvas, seen.jump], [c.lang, c.canvas, c.jump]);
+    // The page's title is the game's name in the game's language.
+    const name = { ja: '跳鞠譚', en: 'Hanemari' };
+    assert.equal(seen.title, name[c.lang]);
+    if (c.switched) {
+      // Switched in the pause menu (its Language row, three up from Resume), while it is open.
+      for (const key of ['Escape', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowRight']) await page.keyboard.press(key);
+      await page.waitForFunction((n) => document.title === n, { timeout }, name.en);
+      await page.keyboard.press('ArrowRight');
+      await page.waitForFunction((n) => document.title === n, { timeout }, name.ja);
+    }
     await context.close();
   });
 }

@@ -35,6 +35,7 @@ int initMedia() {
 }
 int selectBackBuffer(int) { return 0; }
 int setWindowTitle(const char*) { return 0; }
+int setWindowTitleFor(Language, const char*) { return 0; }
 int setScreenMode(int, int, int, int) { return 0; }
 int loadImage(const char* path, int) { return path ? nextImage++ : -1; }
 int loadSound(const char* path, int, int, SoundKind) { return path ? nextSound++ : -1; }
@@ -56,6 +57,11 @@ void prepareTextLater(int size, const char* text, uint32_t colour,
 int setTextSize(int) { return 0; }
 int setBrightness(int, int, int) { return 0; }
 Language textLanguage() { return options.language; }
+// Every key at its default, as for a first start.
+int boundKeyName(int, char name[kKeyNameSize]) {
+    name[0] = '\0';
+    return 0;
+}
 int readKeyboard(uint8_t keys[256]) {
     for (int k = 0; k < 256; ++k) keys[k] = 0;
     return 0;

@@ -104,6 +104,13 @@ void handleEvent(const SDL_Event& event) {
                     break;
             }
             break;
+        case SDL_MOUSEBUTTONDOWN: {
+            int x = 0, y = 0;
+            if (event.button.button == SDL_BUTTON_LEFT &&
+                sdl::canvasPoint(event.button.x, event.button.y, x, y))
+                kit::responderPointer(x, y);
+            break;
+        }
         case SDL_KEYDOWN: {
             SDL_Scancode code = event.key.keysym.scancode;
             if (event.key.repeat) break;
@@ -111,7 +118,7 @@ void handleEvent(const SDL_Event& event) {
             // The Enter of an Alt+Enter only switches the mode; its release is an Enter release,
             // harmless to the game.
             if (code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && alt)) {
-                platform::toggleFullscreen();
+                kit::responderFullscreenChanged(platform::toggleFullscreen());
                 kit::markWindowDirty();
                 break;
             }

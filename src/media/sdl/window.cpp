@@ -39,6 +39,7 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* streamTexture = nullptr;
 int outputWidth = kScreenWidth, outputHeight = kScreenHeight;  // the window's real size, pixels
 bool wholePixels = false;  // the player's choice: whole scales only, else fill the window
+int windowScale = 0;       // the scale the window was opened at
 
 // A picture between whole scales. On the CPU: every window pixel the average of the canvas
 // pixels it covers (picture_scale.h). With a renderer: the canvas scaled up by the next whole
@@ -204,6 +205,7 @@ bool platform::openWindow(const MediaOptions& options) {
             scale, usable.w, usable.h, fits);
         scale = fits;
     }
+    windowScale = scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     const bool gpu = hasGpuDevice();
     // The window's own pixels, not an OpenGL framebuffer SDL would emulate them with.
@@ -271,6 +273,21 @@ void platform::setTitle(const char* text) {
 
 void platform::windowChanged() { realWindowSize(outputWidth, outputHeight); }
 
+bool sdl::canvasPoint(int x, int y, int& canvasX, int& canvasY) {
+    if (!window || headless) return false;
+    // The picture is placed in output pixels (as showCanvas places it), which a high-density
+    // screen has more of than the points the mouse is given in: SDL's own two sizes give the
+    // ratio even where it takes the window to be another size than it is.
+    int w = outputWidth, h = outputHeight, pointsW = 0, pointsH = 0, pixelsW = 0, pixelsH = 0;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+    SDL_GetWindowSize(window, &pointsW, &pointsH);
+    SDL_GetWindowSizeInPixels(window, &pixelsW, &pixelsH);
+    if (pointsW <= 0 || pointsH <= 0) return false;
+    const PictureRect r = pictureRect(w, h, kScreenWidth, kScreenHeight, wholePixels);
+    return pictureSpot(r, kScreenWidth, kScreenHeight, int((long long)x * pixelsW / pointsW),
+                       int((long long)y * pixelsH / pointsH), canvasX, canvasY);
+}
+
 uint32_t* platform::directPixels(int& pitch, int& scale) {
     if (renderer || headless || outputWidth % kScreenWidth != 0 ||
         outputWidth * kScreenHeight != outputHeight * kScreenWidth)
@@ -336,10 +353,11 @@ bool platform::showCanvas(const uint32_t* canvas, bool dirty) {
     return true;
 }
 
-void platform::toggleFullscreen() {
-    if (!window || headless) return;
+bool platform::toggleFullscreen() {
+    if (!window || headless) return false;
     bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return !full;
 }
 
 int platform::largestScale() {
@@ -350,6 +368,8 @@ int platform::largestScale() {
 }
 
 bool platform::windowScaleChoosable() { return true; }
+
+int platform::openedScale() { return window && !headless ? windowScale : 0; }
 
 void platform::setWholePixels(bool whole) { wholePixels = whole; }
 

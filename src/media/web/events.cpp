@@ -33,10 +33,10 @@ int kitKeyOf(const char* code) {
 
 // Events between two polls: far more than a player makes in 1/60 s.
 struct Event {
-    enum Kind : uint8_t { Key, Focus } kind;
+    enum Kind : uint8_t { Key, Focus, Fullscreen, Pointer } kind;
     bool on;
-    int key;
-    int usage = 0;
+    int key;             // Pointer: x in canvas pixels
+    int usage = 0;       // Pointer: y
     bool touch = false;  // from the page's touch controls
 };
 Event queue[256];
@@ -228,6 +228,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hmTouchControl(int control, int down) {
     }
 }
 
+// The page: the picture went fullscreen (1) or back.
+extern "C" EMSCRIPTEN_KEEPALIVE void hmFullscreenChanged(int fullscreen) {
+    push({Event::Fullscreen, fullscreen != 0, 0});
+}
+
+// The page: a click or tap on the picture, at (x, y) in canvas pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE void hmPointer(int x, int y) {
+    if (x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight)
+        push({Event::Pointer, true, x, y});
+}
+
 void platform::pollEvents() {
     setCallbacks();
     tellPageOfKeys();
@@ -242,6 +253,10 @@ void platform::pollEvents() {
         }
         if (e.kind == Event::Key) {
             kit::keyChanged(e.key, e.on, e.usage);
+        } else if (e.kind == Event::Fullscreen) {
+            kit::responderFullscreenChanged(e.on);
+        } else if (e.kind == Event::Pointer) {
+            kit::responderPointer(e.key, e.usage);
         } else {
             kit::focusChanged(e.on);
             holdAudio(!e.on);

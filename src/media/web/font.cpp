@@ -4,6 +4,7 @@
 // page fetches the starting language's atlas before the title and the other behind it.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -99,24 +100,39 @@ void platform::stopFonts() { atlas.clear(); }
 
 bool platform::renderLine(int size, const char* text, uint32_t colour, int& width, int& height,
                           std::vector<uint32_t>& argb) {
-    const std::tuple<int, uint32_t, std::string> key{size, colour & 0xffffff, text};
-    auto found = atlas.find(key);
-    if (found == atlas.end()) {
+    colour &= 0xffffff;
+    const std::string line = text;
+    // A line with a key the player bound is not in the atlas as a whole: its pieces are.
+    std::vector<size_t> pieces;
+    auto held = [&](const std::string& piece) { return atlas.count({size, colour, piece}) != 0; };
+    bool found = atlasPieces(line, held, pieces);
+    if (!found) {
         // The other language's line, prepared in spare time before its atlas arrived: it is
         // rendered when drawn, after the language is chosen and its atlas read.
         if (!loadArrivedAtlases()) return false;
-        found = atlas.find(key);
+        found = atlasPieces(line, held, pieces);
     }
-    if (found == atlas.end()) {
+    if (!found) {
         std::fprintf(stderr, "hanemari: the text atlas lacks \"%s\" at %d pixels\n", text, size);
         return false;
     }
-    const AtlasLine& line = found->second;
-    width = line.width;
-    height = line.height;
-    argb.resize(line.alpha.size());
-    for (size_t i = 0; i < argb.size(); ++i)
-        argb[i] =
-            line.alpha[i] ? uint32_t(line.alpha[i]) << 24 | (colour & 0xffffff) : line.zeroPixel;
+    std::vector<const AtlasLine*> parts;
+    width = height = 0;
+    for (size_t at = 0, i = 0; i < pieces.size(); at += pieces[i++]) {
+        parts.push_back(&atlas.find({size, colour, line.substr(at, pieces[i])})->second);
+        width += parts.back()->width;
+        height = std::max(height, parts.back()->height);
+    }
+    argb.assign(size_t(width) * size_t(height), 0);
+    int left = 0;
+    for (const AtlasLine* part : parts) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < part->width; ++x) {
+                const uint8_t a = y < part->height ? part->alpha[size_t(y * part->width + x)] : 0;
+                argb[size_t(y * width + left + x)] =
+                    a ? uint32_t(a) << 24 | colour : part->zeroPixel;
+            }
+        left += part->width;
+    }
     return true;
 }

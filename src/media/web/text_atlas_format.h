@@ -99,3 +99,32 @@ inline bool unpackTextAtlas(const std::vector<uint8_t>& packed, std::vector<uint
     return uncompress(bytes.data(), &got, packed.data() + 4, uLong(packed.size() - 4)) == Z_OK &&
            got == size;
 }
+
+// A line the atlas lacks, put together from lines it holds, side by side (every line is set in
+// one monospaced face, so the pieces' pictures in a row are the line's): the byte lengths of
+// the pieces in order, each the longest held line that starts where the last one ended and
+// still lets the rest be made. false when no run of held lines makes `text`. `held(piece)` says
+// whether the atlas holds a line.
+template <class Held>
+bool atlasPieces(const std::string& text, Held held, std::vector<size_t>& pieces) {
+    pieces.clear();
+    const size_t n = text.size();
+    if (n == 0) return false;
+    if (held(text)) {  // nearly every line, at once
+        pieces.push_back(n);
+        return true;
+    }
+    std::vector<size_t> pieceEnd(n + 1, 0);  // where the piece starting there ends; 0: none
+    pieceEnd[n] = n;
+    for (size_t i = n; i-- > 0;) {
+        if ((uint8_t(text[i]) & 0xc0) == 0x80) continue;  // inside a character
+        for (size_t j = n; j > i; --j)
+            if (pieceEnd[j] != 0 && held(text.substr(i, j - i))) {
+                pieceEnd[i] = j;
+                break;
+            }
+    }
+    if (pieceEnd[0] == 0) return false;
+    for (size_t i = 0; i < n; i = pieceEnd[i]) pieces.push_back(pieceEnd[i] - i);
+    return true;
+}

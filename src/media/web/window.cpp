@@ -116,7 +116,11 @@ bool platform::showCanvas(const uint32_t* canvas, bool) {
     return true;
 }
 
-void platform::toggleFullscreen() { togglePageFullscreen(); }
+// The page says when it has gone fullscreen or back (hmFullscreenChanged).
+bool platform::toggleFullscreen() {
+    togglePageFullscreen();
+    return false;
+}
 
 int platform::largestScale() { return pageLargestScale(); }
 
@@ -126,6 +130,8 @@ void platform::setWindowMode(int, bool fullscreen) {
 }
 
 bool platform::windowScaleChoosable() { return false; }
+
+int platform::openedScale() { return 0; }
 
 void platform::setWholePixels(bool wholePixels) { setPageWholePixels(wholePixels ? 1 : 0); }
 
