@@ -23,6 +23,7 @@
 #include "media/media.h"
 #include "media/output_file.h"
 #include "media/settings.h"
+#include "play/game_state.h"
 
 #ifndef HANEMARI_VERSION
 #define HANEMARI_VERSION "unknown"
@@ -174,6 +175,13 @@ int main(int argc, char** argv) {
             return usageError(opts.replayPath + ":" + std::to_string(error.line) + ": " +
                               error.message);
         }
+        // The file may carry any code; only the game knows which it has.
+        for (const DemoAction& action : demo.actions)
+            if (action.code > kGameActionCount)
+                return usageError(opts.replayPath + ":" + std::to_string(action.line) +
+                                  ": unknown action " + std::to_string(action.code) +
+                                  "; the actions are 1 (retry the stage) and 2 (back to the "
+                                  "title)");
     }
 
     std::vector<ScreenshotRequest> shots = opts.screenshots;

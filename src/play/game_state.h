@@ -12,6 +12,15 @@
 // Quirk: no screen has 3; kept, every trace names the screens by these numbers.
 enum ScreenState : int32_t { ModeSelect = 0, StageSelect = 1, Play = 2, MusicRoom = 4 };
 
+// What the menus may ask of the game beyond its keys, carried by the kit as these codes
+// (postGameAction, takeGameAction); demos and traces record the numbers.
+enum GameAction : int32_t {
+    NoGameAction = 0,
+    RetryStage = 1,   // the stage chosen last starts again, as if chosen on the stage select
+    BackToTitle = 2,  // the game ends and the title follows, as after a result screen
+};
+constexpr int32_t kGameActionCount = 2;  // codes 1..kGameActionCount
+
 struct Enemy {
     uint8_t alive;  // takes part in play
     int32_t x, y;   // world pixels, top-left of the 32 x 32 body
