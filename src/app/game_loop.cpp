@@ -98,7 +98,7 @@ void endAttempt() {
 
 bool applyGameAction(int action) {
     // Both act on a game in progress only; elsewhere they are taken and do nothing.
-    if (screenState != Play || stageNumber < 1 || stageNumber > kStageCount) return false;
+    if (!stageInProgress()) return false;
     if (action == RetryStage) {
         endAttempt();
         // As a new game from the title to this stage: the outer loop's reset, then the stage

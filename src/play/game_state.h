@@ -84,6 +84,13 @@ extern int32_t modeCursor, stageCursor, stageNumber, trackCursor;
 extern int32_t enemyCount[kStageCount];         // set at start-up: each roster's length
 extern int32_t fireballPeriod[kFireballSlots];  // slots 0 and 1 set at start-up; slot 2 is 80
 
+// A stage is being played (its result screen included): where the game actions apply.
+inline bool stageInProgress() {
+    return screenState == Play && stageNumber >= 1 && stageNumber <= kStageCount;
+}
+// The game-over screen is up (or the frame that showed it has not ended yet).
+inline bool gameOverShown() { return stageInProgress() && game.playerDead; }
+
 inline bool keyPressed(int key) { return keyHeld[key] == 1; }
 inline bool keyHeldDown(int key) { return keyHeld[key] > 1; }
 
