@@ -107,7 +107,7 @@ BENCHMARK(BM_PlaySoundAgain)->Unit(benchmark::kMicrosecond);
 
 // The audio thread's share of a core while the long track loops with a jingle over it.
 void BM_MixerCpuWhilePlaying(benchmark::State& state) {
-    int music = loadSound(longTrack.c_str(), 3, -1);
+    int music = loadSound(longTrack.c_str(), 3, -1, SoundKind::Music);
     int jingle = loadSound(longTrack.c_str(), 3, -1);
     double cpu = 0, wall = 0;
     for (auto _ : state) {

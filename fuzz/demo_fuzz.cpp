@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "media/demo.h"
+#include "media/record/demo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Demo demo;

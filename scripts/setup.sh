@@ -2,8 +2,8 @@
 # Installs the Debian 12 packages the game needs to build, run and test; used by ./play and
 # ./test. --test adds the test tools (lintian and the Debian packaging tools among them),
 # --package what building the Debian packages and running their autopkgtest needs, --web what
-# the browser build and its tests need (emscripten, Chromium, Node.js, and puppeteer-core from
-# npm into web/node_modules). Does nothing when everything is already there.
+# the browser build and its tests need (emscripten, Chromium, Node.js, and puppeteer-core and
+# ESLint from npm into web/node_modules). Does nothing when everything is already there.
 set -euo pipefail
 
 packages=(cmake g++ pkg-config make
@@ -21,8 +21,8 @@ if [ "${1:-}" = --package ]; then
   packages+=(dpkg-dev debhelper lintian autopkgtest xvfb xauth xdotool python3)
 fi
 
-# The browser build: emcc, and for its tests Chromium driven by puppeteer-core (web/test.mjs);
-# python3 packs the zip hosts take.
+# The browser build: emcc, and for its tests Chromium driven by puppeteer-core (web/tests/) and
+# the JavaScript linter, ESLint; python3 packs the zip hosts take.
 if [ "${1:-}" = --web ]; then
   packages+=(emscripten chromium nodejs python3 ca-certificates)
   # A Node.js from elsewhere (NodeSource) brings its own npm, which Debian's npm conflicts with.
@@ -37,7 +37,15 @@ web_modules() {
   [ "${1:-}" = --web ] || return 0
   local web
   web=$(cd "$(dirname "$0")/../web" && pwd)
-  [ -d "$web/node_modules/puppeteer-core" ] && return 0
+  # Every package the lock names installed at its version: nothing to do. (A lock that gained
+  # one, or moved one on, since the last install is installed again.)
+  command -v node >/dev/null && node -e '
+    const web = process.argv[1], lock = require(web + "/package-lock.json");
+    for (const [at, p] of Object.entries(lock.packages)) {
+      if (!at || p.optional) continue;
+      try { if (require(web + "/" + at + "/package.json").version === p.version) continue; } catch {}
+      process.exit(1);
+    }' "$web" && return 0
   # puppeteer-core brings no browser of its own: the tests point it at Debian's chromium.
   (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
 }

@@ -193,8 +193,8 @@
       // The player chose to quit: the picture stays, and the page says how to play again.
       sayOnPage('The game has ended. Reload the page to play again.', false);
     }
-    try { result.trace = FS.readFile('/run/trace.jsonl', { encoding: 'utf8' }); } catch (e) {}
-    try { result.record = FS.readFile('/run/record.demo', { encoding: 'utf8' }); } catch (e) {}
+    try { result.trace = FS.readFile('/run/trace.jsonl', { encoding: 'utf8' }); } catch {}
+    try { result.record = FS.readFile('/run/record.demo', { encoding: 'utf8' }); } catch {}
     for (const n of shots) {
       try {
         const bytes = FS.readFile('/run/shot-' + n + '.png');
@@ -202,7 +202,7 @@
         for (let i = 0; i < bytes.length; i += 8192)
           s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
         result.shots[n] = btoa(s);
-      } catch (e) {}
+      } catch {}
     }
     result.done = true;
   }
@@ -288,7 +288,7 @@
     const total = first.reduce((n, f) => n + f.size, 0) || 1;
     let loaded = 0;
     await Promise.all(first.map(async (f) => {
-      try { files[gamePath(f.path)] = await fetchBytes(f.path); } catch (e) {}
+      try { files[gamePath(f.path)] = await fetchBytes(f.path); } catch {}
       loaded += f.size;
       bar.style.width = (100 * loaded / total) + '%';
     }));
@@ -346,14 +346,13 @@
   });
   // ---- end of the data and the service worker ----------------------------------------------
 
-  let runtimeReady = false;
-  function start() { runtimeReady = true; fetched.then(run, () => {}); }
+  function start() { fetched.then(run, () => {}); }
   // The folders above a file's absolute path, made where missing.
   function makeFolders(path) {
     let dir = '';
     for (const p of path.split('/').slice(1, -1)) {
       dir += '/' + p;
-      try { Module.FS.mkdir(dir); } catch (e) {}
+      try { Module.FS.mkdir(dir); } catch {}
     }
   }
   function run() {
@@ -537,7 +536,7 @@
     if (e.type === 'pointerdown') {
       if (e.pointerType === 'mouse' && e.button !== 0) return;
       e.preventDefault();
-      try { target.setPointerCapture(e.pointerId); } catch (error) {}
+      try { target.setPointerCapture(e.pointerId); } catch {}
     } else if (!fingers.has(e.pointerId)) {
       return;  // a mouse moving over, or a finger already let go
     }

@@ -28,16 +28,23 @@ constexpr AssetFile kImageFiles[] = {
     {&Assets::zako2, "./image/zako2.png"},         {&Assets::zako3, "./image/zako3.png"},
 };
 
-constexpr AssetFile kSoundFiles[] = {
-    {&Assets::music06, "./BGM/music06.mp3"},
-    {&Assets::music07, "./BGM/music07.mp3"},
-    {&Assets::jumpSound, "./SE/ジャンプ音.mp3"},
-    {&Assets::bossDefeatSound, "./SE/ボス撃破音.mp3"},
-    {&Assets::doorSound, "./SE/襖開閉音.mp3"},
-    {&Assets::confirmSound, "./SE/決定音.mp3"},
-    {&Assets::stompSound, "./SE/雑魚踏みつけ音.mp3"},
-    {&Assets::playerDeathSound, "./SE/自機やられ音.mp3"},
-    {&Assets::selectSound, "./SE/選択音.mp3"},
+// Sounds also say which volume they follow: the two jingles are music, the rest effects.
+struct SoundFile {
+    int32_t Assets::*handle;
+    const char* path;
+    SoundKind kind;
+};
+
+constexpr SoundFile kSoundFiles[] = {
+    {&Assets::music06, "./BGM/music06.mp3", SoundKind::Music},
+    {&Assets::music07, "./BGM/music07.mp3", SoundKind::Music},
+    {&Assets::jumpSound, "./SE/ジャンプ音.mp3", SoundKind::Effect},
+    {&Assets::bossDefeatSound, "./SE/ボス撃破音.mp3", SoundKind::Effect},
+    {&Assets::doorSound, "./SE/襖開閉音.mp3", SoundKind::Effect},
+    {&Assets::confirmSound, "./SE/決定音.mp3", SoundKind::Effect},
+    {&Assets::stompSound, "./SE/雑魚踏みつけ音.mp3", SoundKind::Effect},
+    {&Assets::playerDeathSound, "./SE/自機やられ音.mp3", SoundKind::Effect},
+    {&Assets::selectSound, "./SE/選択音.mp3", SoundKind::Effect},
 };
 
 }  // namespace
@@ -50,9 +57,9 @@ bool startUp() {
     setWindowTitle("跳鞠譚");
     setScreenMode(kScreenWidth, kScreenHeight, 32, 60);
 
-    titleMusic = loadSound("./BGM/music00.mp3", 3, -1);
+    titleMusic = loadSound("./BGM/music00.mp3", 3, -1, SoundKind::Music);
     for (const AssetFile& a : kImageFiles) assets.*a.handle = loadImage(a.path, 0);
-    for (const AssetFile& a : kSoundFiles) assets.*a.handle = loadSound(a.path, 3, -1);
+    for (const SoundFile& a : kSoundFiles) assets.*a.handle = loadSound(a.path, 3, -1, a.kind);
 
     // A stage's enemy count is its roster's length (tests lower it to single out one enemy).
     for (int s = 0; s < kStageCount; ++s)

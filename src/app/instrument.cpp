@@ -9,8 +9,8 @@
 #include "app/game_loop.h"
 #include "app/options.h"
 #include "app/trace.h"
+#include "media/files/output_file.h"
 #include "media/media.h"
-#include "media/output_file.h"
 
 namespace {
 RunInstruments instruments;

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct ScreenshotRequest;  // app/options.h
-struct OutputFile;         // media/output_file.h
+struct OutputFile;         // media/files/output_file.h
 
 struct RunInstruments {
     int64_t maxFrames = -1;                      // --frames: close after this many passes; -1 never

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "media/demo.h"
+#include "media/files/decimal.h"
 
 const char* const kUsageText =
     "Usage: hanemari [OPTION]...\n"

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "media/demo_io.h"
-#include "media/output_file.h"
+#include "media/files/output_file.h"
+#include "media/record/demo_io.h"
 
 namespace {
 

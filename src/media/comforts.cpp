@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "media/input_file.h"
+#include "media/files/input_file.h"
 #include "media/kit_internal.h"
 #include "media/pause_menu.h"
 #include "media/platform.h"

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "media/canvas.h"
-#include "media/frame_stats.h"
 #include "media/image_decode.h"
 #include "media/kit_internal.h"
 #include "media/platform.h"
+#include "media/record/frame_stats.h"
+#include "media/record/trace_events.h"
 #include "media/sound.h"
-#include "media/trace_events.h"
 
 using namespace kit;
 

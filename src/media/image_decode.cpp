@@ -14,8 +14,8 @@
 #include <cstring>
 #include <new>
 
-#include "media/input_file.h"
-#include "media/output_file.h"
+#include "media/files/input_file.h"
+#include "media/files/output_file.h"
 
 namespace {
 

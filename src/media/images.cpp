@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "media/files/input_file.h"
 #include "media/image_decode.h"
-#include "media/input_file.h"
 #include "media/kit_internal.h"
 #include "media/platform.h"
-#include "media/trace_events.h"
+#include "media/record/trace_events.h"
 
 using namespace kit;
 

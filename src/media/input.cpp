@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "media/demo_io.h"
-#include "media/frame_stats.h"
 #include "media/kit_internal.h"
 #include "media/platform.h"
+#include "media/record/demo_io.h"
+#include "media/record/frame_stats.h"
+#include "media/record/trace_events.h"
 #include "media/sound_mixer.h"
-#include "media/trace_events.h"
 
 using namespace kit;
 

@@ -4,11 +4,11 @@
 
 #include <chrono>
 
-#include "media/frame_stats.h"
 #include "media/kit_internal.h"
 #include "media/platform.h"
+#include "media/record/frame_stats.h"
+#include "media/record/trace_events.h"
 #include "media/sound.h"
-#include "media/trace_events.h"
 
 namespace kit {
 MediaOptions options;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "media/canvas.h"
-#include "media/demo.h"
 #include "media/media.h"
 #include "media/pause_menu.h"
+#include "media/record/demo.h"
 
 namespace kit {
 

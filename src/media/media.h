@@ -10,8 +10,8 @@
 
 #include "media/settings.h"
 
-struct Demo;        // src/media/demo.h
-struct OutputFile;  // src/media/output_file.h
+struct Demo;        // src/media/record/demo.h
+struct OutputFile;  // src/media/files/output_file.h
 
 // ---- The kit's catalogue, called by the game --------------------------------------------
 // Handles are int32 and -1 is never a valid handle; every call on -1 does nothing.
@@ -35,9 +35,12 @@ int setScreenMode(int width, int height, int colourBits, int refreshHz);
 
 // app start-up (flag 0): decodes a PNG or JPEG completely; -1 when it cannot be loaded.
 int loadImage(const char* path, int flag);
+// Which volume a sound follows (the pause menu's music and effects volumes): the game says
+// which each of its files is; the kit keeps no convention of paths.
+enum class SoundKind { Effect, Music };
 // app start-up, stage/arena first frames, music room (buffers 3, shared -1):
 // the handle is playable at once; -1 when the file cannot be loaded.
-int loadSound(const char* path, int buffers, int shared);
+int loadSound(const char* path, int buffers, int shared, SoundKind kind = SoundKind::Effect);
 // everyone: mode 1 once, 3 looped; fromStart 1. Each call takes the handle's next voice in
 // turn (three per handle); a voice still sounding restarts from the beginning.
 int playSound(int handle, int mode, int fromStart);

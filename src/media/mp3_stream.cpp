@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "media/input_file.h"
-#include "media/sound_mixer.h"
+#include "media/files/input_file.h"
+#include "media/mix_format.h"
 
 bool mp3DecoderAvailable() {
     mpg123_init();  // needed by libmpg123 before 1.27, harmless after

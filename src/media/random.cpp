@@ -3,7 +3,7 @@
 #include <string>
 
 #include "media/kit_internal.h"
-#include "media/trace_events.h"
+#include "media/record/trace_events.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "media/demo.h"
-#include "media/input_file.h"
-#include "media/output_file.h"
+#include "media/files/decimal.h"
+#include "media/files/input_file.h"
+#include "media/files/output_file.h"
 #include "media/settings_table.h"
 
 namespace {

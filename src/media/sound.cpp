@@ -14,12 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "media/input_file.h"
+#include "media/files/input_file.h"
 #include "media/media.h"
 #include "media/mp3_stream.h"
 #include "media/platform.h"
+#include "media/record/trace_events.h"
 #include "media/sound_mixer.h"
-#include "media/trace_events.h"
 #include "media/wav_info.h"
 
 namespace {
@@ -191,14 +191,13 @@ void soundFrame() {
     }
 }
 
-int loadSound(const char* path, int, int) {
+int loadSound(const char* path, int, int, SoundKind kind) {
     if (traceEventsOn) addTraceEvent("[\"loadSound\"," + jsonString(path ? path : "") + "]");
     freeReleasedSounds();
     if (!path) return -1;
     auto sound = std::make_unique<Sound>();
     sound->path = path;
-    // The game keeps its music in BGM/ and its effects in SE/.
-    sound->music = std::strstr(path, "BGM/") != nullptr;
+    sound->music = kind == SoundKind::Music;
     // A file still on its way (the browser fetches the sounds behind the title) gets its
     // handle now, as the file it will be: the game's steps and results do not wait for it.
     sound->arriving = platform::fileOnItsWay(path);

@@ -15,11 +15,3 @@ void shutdownSound();
 // presentFrame, each frame: opens the sounds whose files have arrived since (the browser), and
 // starts the music the game asked for meanwhile.
 void soundFrame();
-
-// ---- For the kit's tests and benchmarks only ---------------------------------------------
-// While held, plays and stops wait in the queue and the mixer goes on with what it had; on
-// release they all take effect at the start of the same output block (sample-aligned starts).
-void holdSoundCommands(bool hold);
-// Sounds whose memory is still held: live handles plus released ones the mixer has not yet
-// let go (it does so at the start of its next output block).
-int liveSoundCount();

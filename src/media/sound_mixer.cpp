@@ -10,7 +10,6 @@
 
 #include "media/limiter.h"
 #include "media/platform.h"
-#include "media/sound.h"
 
 namespace {
 

@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "media/mix_format.h"
 #include "media/mp3_stream.h"
 
-constexpr int kMixRate = 44100;        // output frames per second
-constexpr int kMixChannels = 2;        // stereo
-constexpr int kMixFrameBytes = 4;      // one stereo frame of signed 16-bit samples
 constexpr int kMixBlockFrames = 1024;  // output block: 23 ms, the bound on a play's latency
 constexpr int kVoicesPerSound = 3;
 
@@ -78,3 +76,11 @@ void setMixVolumes(int music, int effects);
 void pauseMixer(bool paused);
 // Game thread: deletes the sounds the mixer has let go of.
 void freeReleasedSounds();
+
+// ---- For the kit's tests and benchmarks only ---------------------------------------------
+// While held, plays and stops wait in the queue and the mixer goes on with what it had; on
+// release they all take effect at the start of the same output block (sample-aligned starts).
+void holdSoundCommands(bool hold);
+// Sounds whose memory is still held: live handles plus released ones the mixer has not yet
+// let go (it does so at the start of its next output block).
+int liveSoundCount();

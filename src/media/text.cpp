@@ -9,7 +9,7 @@
 
 #include "media/kit_internal.h"
 #include "media/platform.h"
-#include "media/trace_events.h"
+#include "media/record/trace_events.h"
 
 using namespace kit;
 

@@ -14,6 +14,6 @@ void stopAndReleaseMusic() {
 
 void replaceMusic(const char* path) {
     stopAndReleaseMusic();
-    currentMusic = loadSound(path, 3, -1);
+    currentMusic = loadSound(path, 3, -1, SoundKind::Music);
     playSound(currentMusic, 3, 1);
 }

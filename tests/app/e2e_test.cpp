@@ -10,7 +10,7 @@
 #include <regex>
 #include <sstream>
 
-#include "media/demo.h"
+#include "media/record/demo.h"
 #include "run_process.h"
 
 namespace fs = std::filesystem;

@@ -32,6 +32,11 @@ TEST_F(Loop, StartUpLoadsTheAssetTableInOrder) {
     EXPECT_EQ(loads[14], "loadImage ./image/zako3.png 0");
     EXPECT_EQ(loads[15], "loadSound ./BGM/music06.mp3 3 -1");
     EXPECT_EQ(loads.back(), "loadSound ./SE/選択音.mp3 3 -1");
+    // The title music and the two jingles follow the music volume, every other sound the
+    // effects volume.
+    const std::vector<std::string> music = {"./BGM/music00.mp3", "./BGM/music06.mp3",
+                                            "./BGM/music07.mp3"};
+    EXPECT_EQ(fake::musicLoads(), music);
     EXPECT_EQ(enemyCount[2], 26);
     EXPECT_EQ(fireballPeriod[0], 70);
     EXPECT_EQ(fireballPeriod[1], 75);

@@ -13,8 +13,8 @@
 #include "app/instrument.h"
 #include "app/options.h"
 #include "fake_kit.h"
+#include "media/files/output_file.h"
 #include "media/media.h"
-#include "media/output_file.h"
 #include "play/game_state.h"
 
 namespace {

@@ -18,8 +18,8 @@
 
 #include "app/game_loop.h"
 #include "fake_kit.h"
-#include "media/demo.h"
 #include "media/media.h"
+#include "media/record/demo.h"
 #include "play/game_state.h"
 #include "play/play.h"
 

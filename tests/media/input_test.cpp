@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "media/demo.h"
+#include "media/files/output_file.h"
 #include "media/media.h"
-#include "media/output_file.h"
+#include "media/record/demo.h"
 #include "media_fixture.h"
 
 namespace {

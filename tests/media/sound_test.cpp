@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "media/media.h"
+#include "media/record/trace_events.h"
 #include "media/sound_mixer.h"
-#include "media/trace_events.h"
 #include "media/wav_info.h"
 #include "sound_fixture.h"
 
@@ -151,18 +151,18 @@ TEST_F(DiskAudio, ThreeVoicesSumAndTheFourthPlayRestartsTheFirst) {
     EXPECT_LE(last, t4 + frames(1.5) + 4 * kBlock);
 }
 
-// Music (from BGM/) and effects each follow their own volume; at full volume a voice comes out
-// exactly as decoded, and three loud voices together are limited instead of clipped.
+// Music and effects, as the caller names them whatever their paths, each follow their own
+// volume; at full volume a voice comes out exactly as decoded, and three loud voices together
+// are limited instead of clipped.
 TEST_F(DiskAudio, VolumesActOnTheirOwnKindAndLoudSumsAreLimitedNotClipped) {
     ASSERT_EQ(mkdir(dir.file("BGM").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(dir.file("SE").c_str(), 0755), 0);
     const std::vector<Segment> quiet = {tone(0.4)};
-    ASSERT_TRUE(fixture::writeWav(dir.file("BGM/m.wav"), quiet));
-    ASSERT_TRUE(fixture::writeWav(dir.file("SE/e.wav"), quiet));
-    ASSERT_TRUE(fixture::writeWav(dir.file("SE/loud.wav"), {{kToneHz, 20000, frames(0.4)}}));
-    const int music = loadSound(dir.file("BGM/m.wav").c_str(), 3, -1);
-    const int effect = loadSound(dir.file("SE/e.wav").c_str(), 3, -1);
-    const int loud = loadSound(dir.file("SE/loud.wav").c_str(), 3, -1);
+    ASSERT_TRUE(fixture::writeWav(dir.file("m.wav"), quiet));
+    ASSERT_TRUE(fixture::writeWav(dir.file("BGM/e.wav"), quiet));  // the folder says nothing
+    ASSERT_TRUE(fixture::writeWav(dir.file("loud.wav"), {{kToneHz, 20000, frames(0.4)}}));
+    const int music = loadSound(dir.file("m.wav").c_str(), 3, -1, SoundKind::Music);
+    const int effect = loadSound(dir.file("BGM/e.wav").c_str(), 3, -1, SoundKind::Effect);
+    const int loud = loadSound(dir.file("loud.wav").c_str(), 3, -1);
     ASSERT_NE(music, -1);
     ASSERT_NE(effect, -1);
     ASSERT_NE(loud, -1);
@@ -349,7 +349,7 @@ TEST_F(DiskAudio, MemoryStaysFlatOverManyLoadsAndReleases) {
         // As the game replaces its music: stop, release, load, play.
         stopSound(music);
         deleteSound(music, 0);
-        music = loadSound(path.c_str(), 3, -1);
+        music = loadSound(path.c_str(), 3, -1, SoundKind::Music);
         ASSERT_NE(music, -1);
         playSound(music, 3, 1);
         if (i % 100 == 0) {

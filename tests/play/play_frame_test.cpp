@@ -54,6 +54,8 @@ TEST_F(PlayFrame, StageFirstFrameReplacesTheTitleMusicWithItsTrack) {
         const std::vector<std::string> expected = {
             "stopSound music00", "loadSound ./BGM/" + t + ".mp3 3 -1", "playSound " + t + " 3 1"};
         EXPECT_EQ(first3, expected);
+        ASSERT_FALSE(fake::musicLoads().empty());  // the track follows the music volume
+        EXPECT_EQ(fake::musicLoads().back(), "./BGM/" + t + ".mp3");
         EXPECT_EQ(game.stageFrames, 1);
         fake::clearLog();
         playFrame();

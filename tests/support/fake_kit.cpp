@@ -15,6 +15,7 @@ std::deque<std::set<int>> keys;
 std::deque<int> randoms;
 std::set<std::string> failing;
 std::map<int, std::string> images, sounds;
+std::vector<std::string> music;  // paths loaded as SoundKind::Music
 int nextImage = 100, nextSound = 500, presents = 0, loads = 0;
 bool closed = false;
 // Scripted game actions (snapshots read before each, code), the one delivered and the count of
@@ -84,6 +85,7 @@ void reset() {
     failing.clear();
     images.clear();
     sounds.clear();
+    music.clear();
     nextImage = 100;
     nextSound = 500;
     presents = loads = 0;
@@ -124,6 +126,7 @@ void scriptRandom(std::initializer_list<int> values) {
 }
 int liveSounds() { return static_cast<int>(sounds.size()); }
 int soundLoads() { return loads; }
+const std::vector<std::string>& musicLoads() { return music; }
 
 }  // namespace fake
 
@@ -157,9 +160,10 @@ int loadImage(const char* path, int flag) {
     return nextImage++;
 }
 
-int loadSound(const char* path, int buffers, int shared) {
+int loadSound(const char* path, int buffers, int shared, SoundKind kind) {
     if (recording) add(join({"loadSound", path, num(buffers), num(shared)}));
     ++loads;
+    if (kind == SoundKind::Music) music.push_back(path);
     if (failing.count(path)) return -1;
     sounds[nextSound] = path;
     return nextSound++;

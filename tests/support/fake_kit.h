@@ -56,5 +56,8 @@ extern Language language;
 int liveSounds();
 // Loads of sounds so far.
 int soundLoads();
+// The paths of the loads that named their sound music (SoundKind::Music), in order; the log's
+// loadSound lines do not show it.
+const std::vector<std::string>& musicLoads();
 
 }  // namespace fake

@@ -1,17 +1,52 @@
-// What the browser tests in this folder share: Debian's Chromium driven by puppeteer-core, and
-// web/serve's own server (startServer) for the build, so the tests fetch the files as players do.
+// What the browser tests in this folder share: where the builds are, Debian's Chromium driven by
+// puppeteer-core, web/serve's own server (startServer) so the tests fetch the files as players
+// do, the desktop game run beside the page, PNG decoding, and waiting on the game itself (its
+// steps, its picture) rather than on the clock.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { startServer } from '../serve.mjs';
 
+const here = path.dirname(new URL(import.meta.url).pathname);
+const top = path.resolve(here, '../..');
+const env = (name, otherwise) => path.resolve(process.env[name] || otherwise);
+
+// The builds under test, as web/check names them in the environment:
+//   HANEMARI_WEB      the browser build (default build/web)
+//   HANEMARI_WEB_ZIP  its zip for iframe hosts (default build/hanemari-web.zip)
+//   HANEMARI_GAME     the desktop game the page is held against (default build/dev/hanemari)
+//   HANEMARI_DATA     that game's data folder (default: the game's own folder)
+//   HANEMARI_DEMOS    the regression demos (default tests/demos)
+//   HANEMARI_LOOK     a folder: the views a test takes are saved there as PNG, to look at
+export const paths = {
+  web: env('HANEMARI_WEB', path.join(top, 'build/web')),
+  zip: env('HANEMARI_WEB_ZIP', path.join(top, 'build/hanemari-web.zip')),
+  game: env('HANEMARI_GAME', path.join(top, 'build/dev/hanemari')),
+  demos: env('HANEMARI_DEMOS', path.join(top, 'tests/demos')),
+  look: process.env.HANEMARI_LOOK ? path.resolve(process.env.HANEMARI_LOOK) : null,
+};
+paths.data = env('HANEMARI_DATA', path.dirname(paths.game));
+
+// Fails at once, naming what to build, when the browser build (or the desktop game) is missing.
+export function needBuild({ game = false } = {}) {
+  assert.ok(fs.existsSync(path.join(paths.web, 'index.html')), `no browser build in ${paths.web} (web/build)`);
+  if (game) assert.ok(fs.existsSync(paths.game), `no desktop game at ${paths.game} (HANEMARI_GAME)`);
+}
+
 // Headless Chromium without a GPU or a sound card; CHROMIUM names another binary.
-export function launchChromium() {
+export function launchChromium(extraArgs = []) {
   return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true, args: ['--no-sandbox', '--disable-gpu', '--mute-audio'] });
+    headless: true, args: ['--no-sandbox', '--disable-gpu', '--mute-audio', ...extraArgs] });
 }
 
 // `root` at / (and `demos` at /demos/) on 127.0.0.1: the server and its address, ending in /.
-export async function serveFolder(root, demos = null) {
-  const server = await startServer({ root, demos });
+// `more` goes to startServer as it is (hide, corrupt).
+export async function serveFolder(root, demos = null, more = {}) {
+  const server = await startServer({ root, demos, ...more });
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
@@ -19,4 +54,158 @@ export async function serveFolder(root, demos = null) {
 export function stopServer(server) {
   server.closeAllConnections();
   server.close();
+}
+
+// A scratch folder, gone when the test file ends.
+export function scratchFolder(prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  process.on('exit', () => fs.rmSync(dir, { recursive: true, force: true }));
+  return dir;
+}
+
+// ---- The game in the page -----------------------------------------------------------------
+export const started = 'window.hanemari && window.hanemari.firstFrameMs !== null';
+
+// Waits for the game's first picture and starts counting its steps (stepsOf).
+export async function gameStarted(target, timeout = 120000) {
+  await target.waitForFunction(`${started} && !!Module.hmRefresh`, { timeout, polling: 50 });
+  await countSteps(target);
+}
+
+// Opens `url` in a new page of `context`, waits for main to end and gives its results
+// (window.hanemari) with the page's console lines.
+export async function pageRun(context, url, timeout = 300000) {
+  const page = await context.newPage();
+  const consoleLines = [];
+  page.on('console', (m) => consoleLines.push(m.text()));
+  page.on('pageerror', (e) => consoleLines.push('pageerror: ' + e.message));
+  await page.goto(url);
+  await page.waitForFunction('window.hanemari && window.hanemari.done', { timeout, polling: 200 });
+  const result = await page.evaluate(() => window.hanemari);
+  await page.close();
+  return { ...result, console: consoleLines };
+}
+
+// A fingerprint of the picture on the canvas of a page or frame (all of it, at whatever whole
+// scale the page holds it).
+export function fingerprint(target) {
+  return target.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let h = 2166136261;
+    for (let i = 0; i < d.length; i += 7) h = Math.imul(h ^ d[i], 16777619);
+    return h >>> 0;
+  });
+}
+
+// Counts the game's steps in window.hmSteps. Every step the game shows (paced, not headless)
+// tells the page's refresh watch (Module.hmRefresh, src/media/web/clock.cpp) how many steps in
+// a row brought no new picture, by one assignment to its `still`: that assignment is counted.
+// Once per page load, after the first picture (the watch exists from the first step).
+export function countSteps(target) {
+  return target.evaluate(() => {
+    const watch = Module.hmRefresh;
+    if (!watch || window.hmSteps !== undefined) return;
+    window.hmSteps = 0;
+    let still = watch.still;
+    Object.defineProperty(watch, 'still', { get: () => still, set: (v) => { still = v; ++window.hmSteps; } });
+  });
+}
+
+export const stepsOf = (target) => target.evaluate(() => window.hmSteps);
+
+// Waits until the game has run `steps` more steps than `from` (stepsOf's count; default: now),
+// however long the machine takes to run them.
+export async function afterSteps(target, steps, from = null, timeout = 60000) {
+  const start = from ?? await stepsOf(target);
+  await target.waitForFunction((n) => window.hmSteps >= n, { timeout, polling: 20 }, start + steps);
+}
+
+// Polls `check` (async, true when done) until it holds, failing with `what` after `timeout` ms.
+export async function until(check, what, timeout = 60000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > deadline) assert.fail(`${what}: not within ${timeout / 1000} s`);
+    await new Promise((r) => setTimeout(r, 30));
+  }
+}
+
+// Waits until the picture is no longer `from`, then until the screen has come to rest (`rest`
+// steps in a row without a new picture: a fade or slide done) or has run `most` steps (a stage
+// that never stands still), and gives the picture then.
+export async function pictureChanges(target, from, what, rest = 10, most = 60) {
+  await until(async () => await fingerprint(target) !== from, what);
+  const start = await stepsOf(target);
+  await target.waitForFunction((r, end) => Module.hmRefresh.still >= r || window.hmSteps >= end,
+    { timeout: 60000, polling: 20 }, rest, start + most);
+  return fingerprint(target);
+}
+
+// ---- The desktop's side -------------------------------------------------------------------
+// Replays `demo` in the desktop game (headless) with `extra` options, in a scratch folder;
+// gives the folder and the trace.
+export function desktopRun(demo, extra, dataDir = paths.data) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-web-'));
+  const trace = path.join(dir, 'trace.jsonl');
+  execFileSync(paths.game, ['--headless', '--datadir', dataDir, '--replay', demo, '--trace', trace, ...extra],
+    { stdio: ['ignore', 'ignore', 'pipe'], cwd: dir });
+  return { dir, trace: fs.readFileSync(trace, 'utf8') };
+}
+
+// The first line (from 0) at which two texts differ, or -1.
+export function firstDifference(a, b) {
+  const x = a.split('\n'), y = b.split('\n');
+  for (let i = 0; i < Math.max(x.length, y.length); ++i) if (x[i] !== y[i]) return i;
+  return -1;
+}
+
+// ---- PNG ----------------------------------------------------------------------------------
+// 8-bit RGB or RGBA, not interlaced (what the game and Chromium write): width, height and the
+// pixels as R G B bytes, alpha dropped.
+export function decodePng(buffer) {
+  let at = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at), type = buffer.toString('latin1', at + 4, at + 8);
+    const data = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0); height = data.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[data[9]];
+      if (data[8] !== 8 || !channels || data[12] !== 0) throw new Error('unsupported PNG');
+    } else if (type === 'IDAT') idat.push(data);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = Buffer.alloc(width * height * 3);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? line[x - channels] : 0, b = previous[x], c = x >= channels ? previous[x - channels] : 0;
+      let p = 0;
+      if (filter === 1) p = a; else if (filter === 2) p = b; else if (filter === 3) p = (a + b) >> 1;
+      else if (filter === 4) { const e = a + b - c, pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c; }
+      line[x] = (line[x] + p) & 255;
+    }
+    for (let x = 0; x < width; ++x) for (let k = 0; k < 3; ++k) out[(y * width + x) * 3 + k] = line[x * channels + k];
+    previous = line;
+  }
+  return { width, height, rgb: out };
+}
+
+// Gives the page's event loop `turns` turns of `ms` ms each (timers in a row), the chances the
+// game had meanwhile to move: its waits for events are timers of the same loop. For what must
+// not happen (a held game moving on), where no event says the game has looked.
+export function pageTurns(target, turns, ms = 100) {
+  return target.evaluate((n, wait) => new Promise((done) => {
+    const turn = () => (--n <= 0 ? done() : setTimeout(turn, wait));
+    setTimeout(turn, wait);
+  }), turns, ms);
+}
+
+// Saves the page as `name`.png in HANEMARI_LOOK's folder, when one is named.
+export async function look(page, name) {
+  if (paths.look) await page.screenshot({ path: path.join(paths.look, name + '.png') });
 }

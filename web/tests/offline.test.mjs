@@ -96,7 +96,7 @@ test('the zip, from a subfolder, installs and plays again with the server gone',
   assert.deepEqual(state, { controlled: true, title: '跳鞠譚', exitCode: null });
   // The stages' tracks, fetched behind the title, come from the cache too.
   await page.waitForFunction(() => {
-    try { return Module.FS.stat('/data/BGM/music01.mp3').size > 0; } catch (e) { return false; }
+    try { return Module.FS.stat('/data/BGM/music01.mp3').size > 0; } catch { return false; }
   }, long);
   assert.deepEqual(errors, []);
   await context.close();

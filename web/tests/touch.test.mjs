@@ -244,7 +244,7 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
   const settings = '/home/web_user/.config/hanemari/settings.ini';
   const music = () => page.evaluate((f) => {
     try { return /music_volume = (\d+)/.exec(Module.FS.readFile(f, { encoding: 'utf8' }))[1]; }
-    catch (e) { return null; }
+    catch { return null; }
   }, settings);
   const before = await music();
   await tap(page, fingers, control.menu);

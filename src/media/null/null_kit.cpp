@@ -36,7 +36,7 @@ int selectBackBuffer(int) { return 0; }
 int setWindowTitle(const char*) { return 0; }
 int setScreenMode(int, int, int, int) { return 0; }
 int loadImage(const char* path, int) { return path ? nextImage++ : -1; }
-int loadSound(const char* path, int, int) { return path ? nextSound++ : -1; }
+int loadSound(const char* path, int, int, SoundKind) { return path ? nextSound++ : -1; }
 int playSound(int, int, int) { return 0; }
 int stopSound(int) { return 0; }
 int deleteSound(int, int) { return 0; }

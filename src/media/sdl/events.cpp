@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/input_file.h"
+#include "media/files/input_file.h"
 #include "media/kit_internal.h"
 #include "media/platform.h"
 #include "media/sdl/sdl_backend.h"

@@ -1,5 +1,5 @@
 // The trace event buffer and its JSON helpers.
-#include "media/trace_events.h"
+#include "media/record/trace_events.h"
 
 #include <cstdio>
 

@@ -41,9 +41,6 @@ struct DemoError {
     std::string message;  // what is wrong, without the file name
 };
 
-// A decimal number from 0 to `max`: digits only, no sign, no spaces (also the command line's).
-bool parseDecimal(std::string_view s, uint64_t max, uint64_t& out);
-
 // Parses a whole demo file. false with `error` filled when the text is not a valid demo.
 // Neighbouring lines with the same keys become one run (the same snapshots).
 bool parseDemo(std::string_view text, Demo& out, DemoError& error);

@@ -1,6 +1,6 @@
 // Demo files: which texts parse and to what, which are refused and on which line, and that
 // writing, appending and walking snapshots agree with parsing.
-#include "media/demo.h"
+#include "media/record/demo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Regular files read within a limit, and the same-file test of the command line's paths.
-#include "media/input_file.h"
+#include "media/files/input_file.h"
 
 #include <fcntl.h>
 #include <limits.h>

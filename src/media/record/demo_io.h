@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "media/demo.h"
+#include "media/record/demo.h"
 
 struct OutputFile;
 

@@ -1,6 +1,6 @@
 // Temporary-then-rename output files, and the list of temporaries a signal handler removes.
 // Nothing here ever removes a file it did not create itself.
-#include "media/output_file.h"
+#include "media/files/output_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "media/input_file.h"
+#include "media/files/input_file.h"
 
 namespace {
 

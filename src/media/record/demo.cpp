@@ -1,9 +1,10 @@
 // Demo parsing and writing; see demo.h for the format.
-#include "media/demo.h"
+#include "media/record/demo.h"
 
 #include <cstring>
 #include <utility>
 
+#include "media/files/decimal.h"
 #include "media/media.h"
 
 const int kDemoKeyCodes[kDemoKeyCount] = {KeyEnter, KeyZ, KeyC, KeyUp, KeyDown, KeyLeft, KeyRight};
@@ -34,24 +35,6 @@ bool parseKeys(std::string_view s, uint8_t& keys) {
         s.remove_prefix(plus + 1);
     }
 }
-
-}  // namespace
-
-// A decimal number from 0 to `max`: digits only, no sign, no spaces.
-bool parseDecimal(std::string_view s, uint64_t max, uint64_t& out) {
-    if (s.empty() || s.size() > 20) return false;
-    uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        uint64_t d = static_cast<uint64_t>(c - '0');
-        if (v > (max - d) / 10) return false;
-        v = v * 10 + d;
-    }
-    out = v;
-    return true;
-}
-
-namespace {
 
 // Text from the file as a message quotes it: control bytes (a NUL would end the message where
 // it is printed) as \xNN, the rest as it is.

@@ -5,7 +5,7 @@
 // start-up timing), and the step period as the player sees it, from one frame's start to the
 // next (step_max ... step_mean; steps that waited for a key on a result screen are left out).
 // Costs nothing but a flag test when off.
-#include "media/frame_stats.h"
+#include "media/record/frame_stats.h"
 
 #include <time.h>
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "media/output_file.h"
+#include "media/files/output_file.h"
 #include "media/platform.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Demo files on disk: the bounded, piecewise reader and the streaming recorder (demo_io.h).
-#include "media/demo_io.h"
+#include "media/record/demo_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "media/input_file.h"
-#include "media/output_file.h"
+#include "media/files/decimal.h"
+#include "media/files/input_file.h"
+#include "media/files/output_file.h"
 
 namespace {
 

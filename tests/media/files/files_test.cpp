@@ -13,10 +13,10 @@
 #include <sstream>
 #include <thread>
 
-#include "media/demo.h"
-#include "media/demo_io.h"
-#include "media/input_file.h"
-#include "media/output_file.h"
+#include "media/files/input_file.h"
+#include "media/files/output_file.h"
+#include "media/record/demo.h"
+#include "media/record/demo_io.h"
 
 namespace fs = std::filesystem;
 
