@@ -11,10 +11,10 @@
 
 #include "app/game_loop.h"
 #include "media/null/null_kit.h"
-#include "media/pause_menu.h"
 #include "media/platform.h"
 #include "media/web/key_usage.h"
 #include "media/web/text_atlas_format.h"
+#include "shell/pause_menu.h"
 
 namespace {
 

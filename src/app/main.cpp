@@ -22,8 +22,10 @@
 #include "media/media.h"
 #include "media/record/demo.h"
 #include "media/record/demo_io.h"
-#include "media/settings.h"
+#include "media/responder.h"
 #include "play/game_state.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
 
 #ifndef HANEMARI_VERSION
 #define HANEMARI_VERSION "unknown"
@@ -245,21 +247,24 @@ int main(int argc, char** argv) {
 
     // The player's settings; a headless run reads none unless it is given one, so that its
     // results never depend on the machine.
-    MediaOptions media;
-    media.settingsPath = !settingsPath.empty() ? settingsPath
+    ShellOptions shell;
+    shell.settingsPath = !settingsPath.empty() ? settingsPath
                          : opts.headless       ? std::string()
                                                : defaultSettingsPath();
     // A file that is there but refused (too big, unreadable) is the player's still: it is
     // never written over.
-    if (!media.settingsPath.empty())
-        media.settingsKept = loadSettingsFile(media.settingsPath, media.settings,
-                                              media.settingsDocument) == SettingsFileState::Refused;
+    if (!shell.settingsPath.empty())
+        shell.settingsKept = loadSettingsFile(shell.settingsPath, shell.settings,
+                                              shell.settingsDocument) == SettingsFileState::Refused;
+    shell.showHint = !opts.headless && opts.replayPath.empty() && !shell.settings.hintSeen;
+    MediaOptions media;
+    media.settingsPath = shell.settingsPath;
     media.headless = opts.headless;
     media.mute = opts.mute;
-    media.scale = opts.scale ? opts.scale : media.settings.scale;
-    media.fullscreen = opts.windowModeGiven ? opts.fullscreen : media.settings.fullscreen;
-    media.language = languageOf(opts, media.settings);
-    media.showHint = !opts.headless && opts.replayPath.empty() && !media.settings.hintSeen;
+    media.scale = opts.scale ? opts.scale : shell.settings.scale;
+    media.fullscreen = opts.windowModeGiven ? opts.fullscreen : shell.settings.fullscreen;
+    media.wholePixels = shell.settings.wholePixels;
+    media.language = languageOf(opts, shell.settings);
     if (opts.seedGiven) {
         media.seedGiven = true;
         media.seed = opts.seed;
@@ -272,6 +277,9 @@ int main(int argc, char** argv) {
     media.traceEvents = trace.fd >= 0;
     media.traceDraws = opts.traceDraws;
     configureMedia(media);
+    // The pause menu, the hint and F12 hear the window's events before the game does.
+    configureShell(shell);
+    setResponder(&shellResponder);
 
     RunInstruments instruments;
     instruments.maxFrames = opts.maxFrames;

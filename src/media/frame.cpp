@@ -9,6 +9,7 @@
 #include "media/platform.h"
 #include "media/record/frame_stats.h"
 #include "media/record/trace_events.h"
+#include "media/responder.h"
 #include "media/sound.h"
 
 using namespace kit;
@@ -77,11 +78,11 @@ void syncCanvas() {
     canvasStale = false;
 }
 
-// The canvas with the kit's overlay (menu, note or hint) laid over it, or the canvas itself.
+// The canvas with the responder's overlay laid over it, or the canvas itself.
 // The overlay lives only in the window: the canvas, the trace and --screenshot never see it.
 std::vector<uint32_t> composed;
 const uint32_t* pictureToShow() {
-    const Overlay* overlay = currentOverlay();
+    const Overlay* overlay = responderOverlay();
     if (!overlay) return canvas.data();
     composed = canvas;
     paintOverlay(composed.data(), *overlay);
@@ -172,12 +173,12 @@ int clearFrame() {
 int presentFrame() {
     if (traceDraws()) addTraceEvent("[\"presentFrame\"]");
     if (!running) return -1;
-    comfortFrame();
+    responderFrame();
     soundFrame();
     const bool changed = !frameUnchanged();
     int pitch = 0, scale = 1;
     uint32_t* direct = changed && building->cleared && !building->flushed && !windowDirty &&
-                               !options.headless && !currentOverlay()
+                               !options.headless && !responderOverlay()
                            ? platform::directPixels(pitch, scale)
                            : nullptr;
     if (direct) {
@@ -225,4 +226,4 @@ bool writeCanvasPng(const char* path, bool onlyNew) {
 
 bool writeScreenshot(const char* path) { return writeCanvasPng(path, false); }
 
-bool kit::writeNewScreenshot(const char* path) { return writeCanvasPng(path, true); }
+bool writeNewScreenshot(const char* path) { return writeCanvasPng(path, true); }

@@ -20,7 +20,7 @@ namespace {
 uint8_t keyDown[256];   // by scan code, from key events; kOtherKey: some other key is down
 int otherKeysDown = 0;  // keys held that the game does not read
 // Keys by where they sit (USB HID usage), from platforms that tell: the game keys are those
-// the player bound. Presses the pause menu took are remembered so their releases are too.
+// the player bound. Presses the responder took are remembered so their releases are too.
 constexpr int kUsages = 512;
 bool usageDown[kUsages];
 bool usageTaken[kUsages];
@@ -98,12 +98,12 @@ int gameKeyOf(int usage) {
     return usage == kKeypadEnter ? GkConfirm : -1;
 }
 
-// While the pause menu is open or the window inactive, the game holds still: no frame runs,
-// no snapshot is taken and the sound stands where it was, until both have passed or the
-// window closes.
+// While the responder holds the game (the shell: its menu is open) or the window is inactive, the
+// game holds still: no frame runs, no snapshot is taken and the sound stands where it was, until
+// both have passed or the window closes.
 void holdWhilePaused() {
     bool held = false;
-    while (!options.headless && !closed && (menuOpen() || (hadFocus && !focused))) {
+    while (!options.headless && !closed && (responderHoldsGame() || (hadFocus && !focused))) {
         if (!held) pauseMixer(held = true);
         repaintIfDirty();
         platform::waitEvents(100);
@@ -132,7 +132,7 @@ void kit::mergePads(uint8_t keys[256]) {
 void kit::keyChanged(int code, bool down, int usage) {
     if (code < 0 || code > 255) return;
     if (usage > 0 && usage < kUsages) {
-        if (down && comfortKey(usage)) {
+        if (down && responderTakesKey(usage)) {
             usageTaken[usage] = true;
             return;
         }
@@ -168,12 +168,12 @@ void kit::focusChanged(bool gained) {
     // Key releases now go to another window: forget every key, none sticks.
     focused = false;
     forgetKeys();
-    comfortFocusLost();
+    responderFocusLost();
 }
 
 void kit::closeRequested() { closed = true; }
 
-void kit::padButtonPressed(PadButton button) { comfortPadButton(button); }
+void kit::padButtonPressed(PadButton button) { responderPadButton(button); }
 
 void kit::initInput() {
     forgetKeys();

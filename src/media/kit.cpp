@@ -81,7 +81,7 @@ int initMedia() {
         shutdownMedia();
         return -1;
     }
-    platform::setWholePixels(options.settings.wholePixels);
+    platform::setWholePixels(options.wholePixels);
     startFrames();
     running = true;
     // A black picture at once: the window has something to show, and the first frame does not
@@ -91,7 +91,7 @@ int initMedia() {
     frameStatsStart();
     initText();
     initInput();
-    initComforts();
+    startResponder();
     initSound(options);
     restoreSignals(mask);
     return 0;

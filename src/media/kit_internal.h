@@ -7,8 +7,9 @@
 
 #include "media/canvas.h"
 #include "media/media.h"
-#include "media/pause_menu.h"
+#include "media/overlay.h"
 #include "media/record/demo.h"
+#include "media/responder.h"
 
 namespace kit {
 
@@ -38,14 +39,6 @@ void restartPacing();
 void seedRandom(uint64_t seed);
 // shutdownMedia (images.cpp): releases every image.
 void releaseImages();
-// F12 (frame.cpp): writeScreenshot for a file that must not exist yet; false with errno EEXIST
-// when one does, or appears there while the picture is written.
-bool writeNewScreenshot(const char* path);
-// Where F12 pictures go: $XDG_PICTURES_DIR (from the environment or xdg-user-dirs' file), else
-// ~/Pictures; then hanemari/ inside. Relative and malformed values are ignored, as the XDG
-// rules say; false with the reason when no absolute folder is left.
-bool picturesFolder(std::string& dir, std::string& why);
-
 // text.cpp
 bool initText();  // false (after one warning line) when no text can be rendered
 void shutdownText();
@@ -59,26 +52,19 @@ const Sprite* overlayTextSprite(const char* text, int size, uint32_t colour);
 // The width in pixels of `text` rendered at `size`; -1 when it cannot be rendered.
 int textWidth(const char* text, int size);
 
-// comforts.cpp: the pause menu, hint, notes, F12 and the player's bindings.
-void initComforts();  // initMedia, after initInput
-// A key went down, by USB HID usage: true when the menu, F12 or a menu key took it, so the
-// game must not see it (nor its release).
-bool comfortKey(int usage);
-// The buttons of a game controller the pause menu answers to.
-enum class PadButton : uint8_t { Up, Down, Left, Right, A, B, Back, Start, Other };
-void comfortPadButton(PadButton button);
-void comfortFocusLost();
-bool menuOpen();
-// The backend, as a key goes down (by USB HID usage): whether the game or its pause menu reads
-// it (bound to a game key, a menu key, or any key while the menu is open), so that a page does
-// not also act on it (scroll, move the focus).
+// responder.cpp: the registered responder's events (see responder.h), or a bare kit's answer.
+void startResponder();  // initMedia, after initInput: default bindings, then the responder's start
+bool responderTakesKey(int usage);
+void responderPadButton(PadButton button);
+void responderFocusLost();
+bool responderHoldsGame();
+void responderFrame();
+const Overlay* responderOverlay();
+// The backend, as a key goes down (by USB HID usage): whether the game or the responder reads
+// it, so that a page does not also act on it (scroll, move the focus).
 bool keyIsRead(int usage);
-// The key (USB HID usage) bound to a game key (GameKey).
+// The key (USB HID usage) bound to a game key (GameKey), as the responder last set it.
 int binding(int gameKey);
-// What is laid over the picture in the window now (menu, note or hint); null for nothing.
-const Overlay* currentOverlay();
-// presentFrame, each frame: ends a note whose time is up.
-void comfortFrame();
 
 // input.cpp
 void initInput();

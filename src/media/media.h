@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "media/settings.h"
+enum class Language : uint8_t { Japanese, English };
 
 struct Demo;        // src/media/record/demo.h
 struct OutputFile;  // src/media/files/output_file.h
@@ -114,13 +114,10 @@ struct MediaOptions {
     bool traceEvents = false;                // collect kit calls as trace events
     bool traceDraws = false;                 // ... including the drawing calls
     Language language = Language::Japanese;  // of the game's texts, the menu and the hint
-    // The player's settings (volumes, bindings, pausing); the window fields above already
-    // hold the scale and fullscreen to start with.
-    Settings settings{};
-    SettingsDocument settingsDocument{};
-    std::string settingsPath{};  // where the pause menu's changes are saved; empty: nowhere
-    bool settingsKept = false;   // the file there was refused: changes are not saved over it
-    bool showHint = false;       // the controls hint over the title until the first key
+    bool wholePixels = false;                // the picture at whole scales only
+    // The player's settings file (empty: none): the desktop's pad mappings (gamecontrollerdb.txt)
+    // sit beside it.
+    std::string settingsPath{};
 };
 
 // app, before ChangeWindowMode.

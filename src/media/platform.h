@@ -117,9 +117,9 @@ bool decodeWav(const uint8_t* bytes, size_t size, int rate, size_t maxSamples,
                std::vector<int16_t>& out);
 
 // ---- Settings ----------------------------------------------------------------------------
-// The pause menu's save (comforts.cpp), after the settings file at `path` was written: a
-// platform whose files do not outlive the page keeps the text where the next start finds it
-// (the browser's localStorage); the desktop, whose file stays, does nothing.
+// settingsFileSaved (responder.h), after the settings file at `path` was written: a platform
+// whose files do not outlive the page keeps the text where the next start finds it (the
+// browser's localStorage); the desktop, whose file stays, does nothing.
 void settingsSaved(const std::string& path);
 
 // ---- Fonts -------------------------------------------------------------------------------

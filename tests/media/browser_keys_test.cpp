@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "media/pause_menu.h"
 #include "media/web/key_usage.h"
 #include "media/web/text_atlas_format.h"
+#include "shell/pause_menu.h"
 
 namespace {
 

@@ -86,7 +86,7 @@ TEST(PicturesFolder, TakesOnlyAbsoluteWellFormedValues) {
         if (!c.userDirs.empty())
             std::ofstream(tmp / "cfg" / "user-dirs.dirs") << c.userDirs << "\n";
         std::string dir, why;
-        EXPECT_EQ(kit::picturesFolder(dir, why), !c.dir.empty());
+        EXPECT_EQ(picturesFolder(dir, why), !c.dir.empty());
         EXPECT_EQ(c.dir.empty() ? why : dir, c.dir.empty() ? c.why : c.dir);
     }
     for (int i = 0; i < 3; ++i) put(names[i], before[i]);

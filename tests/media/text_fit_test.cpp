@@ -9,10 +9,10 @@
 
 #include "media/kit_internal.h"
 #include "media/media.h"
-#include "media/pause_menu.h"
 #include "play/game_state.h"
 #include "play/play.h"
 #include "screens/screens.h"
+#include "shell/pause_menu.h"
 
 namespace {
 

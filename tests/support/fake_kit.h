@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "media/settings.h"
+#include "media/media.h"
 
 namespace fake {
 

@@ -57,26 +57,26 @@ void removePad(SDL_JoystickID id) {
     }
 }
 
-kit::PadButton padButtonOf(int button) {
+PadButton padButtonOf(int button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            return kit::PadButton::Up;
+            return PadButton::Up;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            return kit::PadButton::Down;
+            return PadButton::Down;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            return kit::PadButton::Left;
+            return PadButton::Left;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            return kit::PadButton::Right;
+            return PadButton::Right;
         case SDL_CONTROLLER_BUTTON_A:
-            return kit::PadButton::A;
+            return PadButton::A;
         case SDL_CONTROLLER_BUTTON_B:
-            return kit::PadButton::B;
+            return PadButton::B;
         case SDL_CONTROLLER_BUTTON_BACK:
-            return kit::PadButton::Back;
+            return PadButton::Back;
         case SDL_CONTROLLER_BUTTON_START:
-            return kit::PadButton::Start;
+            return PadButton::Start;
         default:
-            return kit::PadButton::Other;
+            return PadButton::Other;
     }
 }
 

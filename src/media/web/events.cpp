@@ -123,17 +123,16 @@ void reportPressedButtons(int index, const EmscriptenGamepadEvent& pad) {
     if (index >= kMaxPads) return;
     constexpr struct {
         int button;
-        kit::PadButton as;
+        PadButton as;
     } kMenuButtons[] = {
-        {kPadUp, kit::PadButton::Up},     {kPadDown, kit::PadButton::Down},
-        {kPadLeft, kit::PadButton::Left}, {kPadRight, kit::PadButton::Right},
-        {kPadA, kit::PadButton::A},       {1, kit::PadButton::B},
-        {8, kit::PadButton::Back},        {kPadStart, kit::PadButton::Start},
+        {kPadUp, PadButton::Up},       {kPadDown, PadButton::Down},   {kPadLeft, PadButton::Left},
+        {kPadRight, PadButton::Right}, {kPadA, PadButton::A},         {1, PadButton::B},
+        {8, PadButton::Back},          {kPadStart, PadButton::Start},
     };
     for (int b = 0; b < 18 && b < pad.numButtons; ++b) {
         const bool down = pad.digitalButton[b];
         if (down && !wasDown[index][b]) {
-            kit::PadButton as = kit::PadButton::Other;
+            PadButton as = PadButton::Other;
             for (const auto& m : kMenuButtons)
                 if (m.button == b) as = m.as;
             kit::padButtonPressed(as);

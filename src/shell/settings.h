@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-enum class Language : uint8_t { Japanese, English };
-
-// The seven keys the game reads, in the order the Controls page lists them.
-enum GameKey : uint8_t { GkConfirm, GkDash, GkJump, GkUp, GkDown, GkLeft, GkRight };
-constexpr int kGameKeyCount = 7;
+#include "media/media.h"      // Language
+#include "media/responder.h"  // GameKey, kGameKeyCount, kDefaultBindings
 
 constexpr int kMaxVolume = 10;
 
@@ -19,7 +16,9 @@ struct Settings {
     int musicVolume = kMaxVolume;  // 0 (silent) to kMaxVolume (as mixed, no change)
     int effectsVolume = kMaxVolume;
     // Physical keys by USB HID usage (SDL's scancode numbers), so a layout does not move them.
-    int bindings[kGameKeyCount] = {40, 29, 6, 82, 81, 80, 79};  // Return Z C Up Down Left Right
+    int bindings[kGameKeyCount] = {kDefaultBindings[0], kDefaultBindings[1], kDefaultBindings[2],
+                                   kDefaultBindings[3], kDefaultBindings[4], kDefaultBindings[5],
+                                   kDefaultBindings[6]};
     int scale = 0;  // window scale 1..16; 0 = the largest that fits
     bool fullscreen = false;
     bool wholePixels = false;  // the picture at whole scales only, else filling the window

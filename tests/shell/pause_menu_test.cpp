@@ -1,6 +1,6 @@
 // The pause menu's model: sequences of the player's inputs and what they leave behind (the
 // menu's place, the settings, what the kit must do), and the rows its picture shows.
-#include "media/pause_menu.h"
+#include "shell/pause_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The pause menu, the first-run hint and the short notes the kit lays over the game's picture:
+// The pause menu, the first-run hint and the short notes the shell lays over the game's picture:
 // what the player's keys do to them, and the picture they make (panels and lines of text) in
 // canvas pixels. No platform calls; a backend turns the texts into sprites and shows the result.
 #pragma once
@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "media/canvas.h"
-#include "media/settings.h"
-#include "media/settings_table.h"
+#include "media/overlay.h"
+#include "shell/settings.h"
+#include "shell/settings_table.h"
 
 enum class MenuPage : uint8_t { Main, Controls };
 
@@ -48,27 +49,7 @@ MenuResult menuRebind(PauseMenu& menu, Settings& settings, int scancode, bool ca
 
 // ---- The picture ---------------------------------------------------------------------------
 
-constexpr int kOverlayTextSize = 20;  // pixels, the game's own text size
-constexpr int kMaxOverlayTexts = 24;
-
-struct OverlayRect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-struct OverlayText {
-    int x = 0, y = 0;
-    const char* text = "";  // points into static strings or the owner's buffer
-    uint32_t colour = 0;    // 0xRRGGBB
-};
-struct Overlay {
-    bool dim = false;  // the game's picture at half brightness beneath
-    int panelCount = 0;
-    OverlayRect panels[2];  // filled in the panel colour with a dark border
-    bool highlight = false;
-    OverlayRect highlightRect;
-    int textCount = 0;
-    OverlayText texts[kMaxOverlayTexts];
-    char buffer[kMaxOverlayTexts][160];  // texts made up on the spot (values, key names)
-};
+// Overlay and its parts are the kit's (media/overlay.h): the kit lays them over the window.
 
 // The pause menu over the game. `currentScale` is the window's scale for an 'auto' setting.
 void menuOverlay(const PauseMenu& menu, const Settings& settings, Language language,
@@ -77,11 +58,8 @@ void menuOverlay(const PauseMenu& menu, const Settings& settings, Language langu
 void hintOverlay(const Settings& settings, Language language, Overlay& overlay);
 // A one-line note at the top (a screenshot saved).
 void noteOverlay(const char* text, Overlay& overlay);
-// The fixed texts the kit shows in one language (values and key names aside), for rendering
+// The fixed texts the shell shows in one language (values and key names aside), for rendering
 // ahead: `count` is set to how many.
 const char* const* overlayTexts(Language language, int& count);
 // The note after F12: saved, or not.
 const char* screenshotNoteText(Language language, bool saved);
-
-// Dims `pixels` (a 640 x 480 canvas) and fills the panels; texts are the caller's to draw.
-void paintOverlay(uint32_t* pixels, const Overlay& overlay);

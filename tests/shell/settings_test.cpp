@@ -1,7 +1,7 @@
 // The settings file: what each kind of file reads as, with which warnings, and what is
 // written back (changed lines only, unknown keys kept), including files that are not read,
 // folders that cannot be written and a disk that fills up.
-#include "media/settings.h"
+#include "shell/settings.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "media/settings_table.h"
+#include "shell/settings_table.h"
 
 namespace fs = std::filesystem;
 

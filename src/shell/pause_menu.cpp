@@ -1,6 +1,6 @@
 // The pause menu's rows and keys, the hint and notes, and their panels: black text on a pale
 // panel with the game's ■ cursor, over the game's picture at half brightness.
-#include "media/pause_menu.h"
+#include "shell/pause_menu.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -75,9 +75,6 @@ int languageIndex(Language language) { return language == Language::English; }
 
 constexpr uint32_t kTextColour = 0x000000;
 constexpr uint32_t kGreyColour = 0x505050;
-constexpr uint32_t kPanelColour = 0xfff4e6c8u;
-constexpr uint32_t kBorderColour = 0xff3c2814u;
-constexpr uint32_t kHighlightColour = 0xffe0c890u;
 
 // The menu panel and its rows (pixels on the 640 x 480 picture).
 constexpr OverlayRect kPanel = {80, 70, 480, 340};
@@ -351,22 +348,4 @@ const char* const* overlayTexts(Language language, int& count) {
 
 const char* screenshotNoteText(Language language, bool saved) {
     return saved ? words(language).screenshot : words(language).screenshotFailed;
-}
-
-void paintOverlay(uint32_t* pixels, const Overlay& o) {
-    if (o.dim)
-        for (int i = 0; i < kCanvasWidth * kCanvasHeight; ++i)
-            pixels[i] = kCanvasBlack | ((pixels[i] >> 1) & 0x7f7f7fu);
-    auto fill = [pixels](OverlayRect r, uint32_t colour) {
-        const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, kCanvasWidth);
-        const int y0 = std::max(r.y, 0), y1 = std::min(r.y + r.h, kCanvasHeight);
-        for (int y = y0; y < y1; ++y)
-            std::fill(pixels + y * kCanvasWidth + x0, pixels + y * kCanvasWidth + x1, colour);
-    };
-    for (int i = 0; i < o.panelCount; ++i) {
-        const OverlayRect& r = o.panels[i];
-        fill({r.x - 2, r.y - 2, r.w + 4, r.h + 4}, kBorderColour);
-        fill(r, kPanelColour);
-    }
-    if (o.highlight) fill(o.highlightRect, kHighlightColour);
 }

@@ -1,33 +1,27 @@
-// What the kit offers the player around the game: the pause menu opened by Esc, P, Pause or a
+// What the shell offers the player around the game: the pause menu opened by Esc, P, Pause or a
 // pad's Back (and by focus loss), the first-run hint, the F12 screenshot and its note, the key
 // bindings, and saving the settings the menu changes. Keys are USB HID usages.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "media/files/input_file.h"
-#include "media/kit_internal.h"
-#include "media/pause_menu.h"
-#include "media/platform.h"
-#include "media/sound_mixer.h"
-
-using namespace kit;
+#include "media/responder.h"
+#include "shell/pause_menu.h"
+#include "shell/shell.h"
 
 namespace {
 
+ShellOptions shellOptions;
 Settings saved;    // what the settings file holds, with the menu's changes
 Settings current;  // what this run uses: `saved` with the command line's overrides
 Language language = Language::Japanese;
 PauseMenu menu;
 Overlay overlay;  // the one laid over the picture now
 bool hintShown = false;
-uint64_t noteUntil = 0;  // presentCount() until which the note shows
+uint64_t noteUntil = 0;  // framesPresented() until which the note shows
 std::string noteText;
 
 constexpr uint64_t kNoteFrames = 120;  // 2 s at 60 frames per second
@@ -36,18 +30,21 @@ constexpr uint64_t kNoteFrames = 120;  // 2 s at 60 frames per second
 constexpr int kReturn = 40, kEscape = 41, kBackspace = 42, kP = 19, kF12 = 69, kPause = 72,
               kRight = 79, kLeft = 80, kDown = 81, kUp = 82, kKeypadEnter = 88;
 
-bool live() { return running && !options.headless; }
+// The hint, the overlays and their texts are for a window; the player's events are answered
+// whenever the kit runs (headless, only a test sends any).
+bool live() { return kitInWindow(); }
+bool listening() { return kitRunning(); }
 
-int largestScale() { return std::clamp(platform::largestScale(), 1, 16); }
+int largestScale() { return std::clamp(largestWindowScale(), 1, 16); }
 
 void save() {
-    if (options.settingsPath.empty() || options.settingsKept) return;
+    if (shellOptions.settingsPath.empty() || shellOptions.settingsKept) return;
     std::string error;
-    if (!saveSettingsFile(options.settingsPath, options.settingsDocument, saved, error)) {
+    if (!saveSettingsFile(shellOptions.settingsPath, shellOptions.settingsDocument, saved, error)) {
         std::fprintf(stderr, "hanemari: warning: settings not saved: %s\n", error.c_str());
         return;
     }
-    platform::settingsSaved(options.settingsPath);
+    settingsFileSaved(shellOptions.settingsPath);
 }
 
 // The menu's changes to the rows of one effect, kept in what the file will hold.
@@ -60,13 +57,12 @@ void apply(MenuResult result) {
     switch (result) {
         case MenuResult::SoundChanged:
             keep(SettingEffect::Sound);
-            setMixVolumes(current.musicVolume, current.effectsVolume);
+            setVolumes(current.musicVolume, current.effectsVolume);
             save();
             break;
         case MenuResult::WindowChanged:
             keep(SettingEffect::Window);
-            platform::setWholePixels(current.wholePixels);
-            platform::setWindowMode(current.scale, current.fullscreen);
+            setWindowPicture(current.scale, current.fullscreen, current.wholePixels);
             save();
             break;
         case MenuResult::SettingsChanged:
@@ -80,25 +76,28 @@ void apply(MenuResult result) {
             }
             keep(SettingEffect::Saved);
             if (current.languageSet) language = current.language;
+            setTextLanguage(language);
             save();
             break;
         case MenuResult::Quit:
-            closed = true;
+            requestClose();
             break;
         default:
             break;
     }
-    markWindowDirty();
+    // Every change of a binding comes through here (a rebinding, the defaults).
+    setBindings(current.bindings);
+    repaintWindow();
 }
 
 void openPauseMenu() {
     // The menu shows the language and window this run has, whatever the file says.
     current.language = language;
     menu.maxScale = largestScale();
-    menu.scaleOffered = platform::windowScaleChoosable();
-    menu.screenshotOffered = platform::screenshotsKept();
+    menu.scaleOffered = windowScaleChoosable();
+    menu.screenshotOffered = screenshotsKept();
     openMenu(menu);
-    markWindowDirty();
+    repaintWindow();
 }
 
 void dismissHint() {
@@ -106,7 +105,7 @@ void dismissHint() {
     hintShown = false;
     saved.hintSeen = current.hintSeen = true;
     save();
-    markWindowDirty();
+    repaintWindow();
 }
 
 bool isBound(int code) {
@@ -134,67 +133,14 @@ bool menuInputOf(int code, MenuInput& input) {
     return false;
 }
 
-// The home folder: $HOME when it is an absolute path; false with the reason otherwise (a
-// relative one would put the pictures wherever the game happens to run).
-bool homeFolder(std::string& home, std::string& why) {
-    const char* env = std::getenv("HOME");
-    if (!env || !*env) return why = "HOME is not set", false;
-    if (env[0] != '/')
-        return why = std::string("HOME is not an absolute path ('") + env + "')", false;
-    home = env;
-    return true;
-}
-
-// The value of XDG_PICTURES_DIR in xdg-user-dirs' file (`XDG_PICTURES_DIR="$HOME/Pictures"` or
-// an absolute path, backslash escapes undone); false when the line is missing or is none of
-// these (no closing quote, `$HOMEx`, relative), as xdg-user-dirs itself ignores it. The file is
-// read like any other input: only a regular file within a bound, so a FIFO or a device put in
-// its place is passed over at once instead of holding F12.
-bool userDirsPictures(const std::string& file, const std::string& home, bool homeKnown,
-                      std::string& dir) {
-    constexpr uint64_t kMaxUserDirsBytes = 65536;  // the tool writes a few hundred bytes
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!readRegularFile(file.c_str(), kMaxUserDirsBytes, bytes, why)) return false;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
-    bool found = false;
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view l = text.substr(start, end - start);
-        start = end + 1;
-        if (!l.starts_with(key)) continue;
-        std::string value;
-        bool closed = false;
-        // A NUL ends the line's text, as it would for any C reader of the file.
-        for (size_t k = key.size(); k < l.size() && l[k] != '\0' && !closed; ++k) {
-            if (l[k] == '"')
-                closed = true;
-            else if (l[k] == '\\' && k + 1 < l.size() && l[k + 1] != '\0')
-                value += l[++k];
-            else
-                value += l[k];
-        }
-        if (!closed) continue;
-        if (value == "$HOME" || value.starts_with("$HOME/")) {
-            if (!homeKnown) continue;
-            value = home + value.substr(5);
-        }
-        if (value.empty() || value[0] != '/') continue;
-        dir = value;
-        found = true;
-    }
-    return found;
-}
-
 void takeScreenshot() {
     std::string dir, why;
     if (!picturesFolder(dir, why)) {
         std::fprintf(stderr, "hanemari: warning: cannot save a screenshot: no folder for it (%s)\n",
                      why.c_str());
         noteText = screenshotNoteText(language, false);
-        noteUntil = presentCount() + kNoteFrames;
-        markWindowDirty();
+        noteUntil = framesPresented() + kNoteFrames;
+        repaintWindow();
         return;
     }
     char stamp[32];
@@ -229,39 +175,22 @@ void takeScreenshot() {
                      dir.c_str(), std::strerror(error ? error : EIO));
         noteText = screenshotNoteText(language, false);
     }
-    noteUntil = presentCount() + kNoteFrames;
-    markWindowDirty();
+    noteUntil = framesPresented() + kNoteFrames;
+    repaintWindow();
 }
 
-}  // namespace
-
-bool kit::picturesFolder(std::string& dir, std::string& why) {
-    dir.clear();
-    if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && env[0] == '/') dir = env;
-    std::string home;
-    const bool homeKnown = homeFolder(home, why);
-    if (dir.empty()) {
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        if (config && config[0] == '/')
-            userDirsPictures(std::string(config) + "/user-dirs.dirs", home, homeKnown, dir);
-        else if (homeKnown)
-            userDirsPictures(home + "/.config/user-dirs.dirs", home, homeKnown, dir);
-    }
-    if (dir.empty() && !homeKnown) return false;
-    if (dir.empty()) dir = home + "/Pictures";
-    dir += "/hanemari";
-    return true;
-}
-
-void kit::initComforts() {
-    saved = current = options.settings;
+void initComforts() {
+    const MediaOptions& options = mediaOptions();
+    saved = current = shellOptions.settings;
     current.scale = options.scale;
     current.fullscreen = options.fullscreen;
     language = options.language;
     menu = PauseMenu{};
     noteUntil = 0;
-    hintShown = options.showHint && live();
-    setMixVolumes(current.musicVolume, current.effectsVolume);
+    hintShown = shellOptions.showHint && live();
+    setBindings(current.bindings);
+    setTextLanguage(language);
+    setVolumes(current.musicVolume, current.effectsVolume);
     // The menu's and notes' lines, rendered in the spare time of the first frames.
     if (live())
         for (Language l : {Language::Japanese, Language::English}) {
@@ -271,18 +200,14 @@ void kit::initComforts() {
         }
 }
 
-Language textLanguage() { return language; }
+bool menuOpen() { return menu.open; }
 
-int kit::binding(int gameKey) { return current.bindings[gameKey]; }
-
-bool kit::menuOpen() { return menu.open; }
-
-bool kit::keyIsRead(int usage) {
+bool keyIsRead(int usage) {
     return usage > 0 && (menu.open || isBound(usage) || opensMenu(usage) || usage == kKeypadEnter);
 }
 
-bool kit::comfortKey(int code) {
-    if (!live()) return false;
+bool comfortKey(int code) {
+    if (!listening()) return false;
     if (menu.open) {
         if (menu.rebinding >= 0) {
             apply(menuRebind(menu, current, code, code == kEscape));
@@ -298,7 +223,7 @@ bool kit::comfortKey(int code) {
         return true;
     }
     dismissHint();
-    if (code == kF12 && platform::screenshotsKept()) {
+    if (code == kF12 && screenshotsKept()) {
         takeScreenshot();
         return true;
     }
@@ -309,8 +234,8 @@ bool kit::comfortKey(int code) {
     return false;
 }
 
-void kit::comfortPadButton(PadButton button) {
-    if (!live()) return;
+void comfortPadButton(PadButton button) {
+    if (!listening()) return;
     if (!menu.open) {
         dismissHint();
         if (button == PadButton::Back) openPauseMenu();
@@ -347,15 +272,15 @@ void kit::comfortPadButton(PadButton button) {
     if (menu.rebinding < 0) apply(menuInput(menu, current, input));
 }
 
-void kit::comfortFocusLost() {
-    if (live() && current.pauseOnFocusLoss && !menu.open) openPauseMenu();
+void comfortFocusLost() {
+    if (listening() && current.pauseOnFocusLoss && !menu.open) openPauseMenu();
 }
 
-const Overlay* kit::currentOverlay() {
+const Overlay* currentOverlay() {
     if (!live()) return nullptr;
     if (menu.open) {
         menuOverlay(menu, current, language, overlay);
-    } else if (noteUntil > presentCount()) {
+    } else if (noteUntil > framesPresented()) {
         noteOverlay(noteText.c_str(), overlay);
     } else if (hintShown) {
         hintOverlay(current, language, overlay);
@@ -365,7 +290,14 @@ const Overlay* kit::currentOverlay() {
     return &overlay;
 }
 
-void kit::comfortFrame() {
+void comfortFrame() {
     // The note's last frame: the picture must be shown once more without it.
-    if (noteUntil != 0 && noteUntil == presentCount()) markWindowDirty();
+    if (noteUntil != 0 && noteUntil == framesPresented()) repaintWindow();
 }
+
+}  // namespace
+
+void configureShell(const ShellOptions& options) { shellOptions = options; }
+
+const Responder shellResponder = {initComforts, comfortKey, comfortPadButton, comfortFocusLost,
+                                  menuOpen,     keyIsRead,  comfortFrame,     currentOverlay};

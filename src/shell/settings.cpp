@@ -1,7 +1,7 @@
 // The settings file: read within a size limit, parsed by libinih line by line (a reader that
 // counts lines, so each warning can name its line), written back by editing only the lines of
 // changed settings, and saved as every output is (output_file.h).
-#include "media/settings.h"
+#include "shell/settings.h"
 
 #include <fcntl.h>
 #include <ini.h>
@@ -19,7 +19,7 @@
 #include "media/files/decimal.h"
 #include "media/files/input_file.h"
 #include "media/files/output_file.h"
-#include "media/settings_table.h"
+#include "shell/settings_table.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Every player setting and every row of the pause menu's main page, one row each: its key in
 // settings.ini, its range, where it sits in the menu, its label in both languages and what the
-// kit does when it changes. The file reader and writer, the menu and the text atlas read it.
+// shell does when it changes. The file reader and writer, the menu and the text atlas read it.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "media/settings.h"
+#include "shell/settings.h"
 
 // Rows of the pause menu's main page, top to bottom.
 enum MainRow : uint8_t {
@@ -34,7 +34,7 @@ enum class SettingKind : uint8_t {
     Keys,      // the game keys' section, one line per key (kGameKeys); its menu row opens them
 };
 
-// What the kit does when the menu changes a row: mix, size the window, or only save.
+// What the shell does when the menu changes a row: mix, size the window, or only save.
 enum class SettingEffect : uint8_t { None, Sound, Window, Saved };
 
 struct SettingRow {

@@ -1,0 +1,140 @@
+// Keys, pad buttons and focus through the kit's event entry with the shell registered, as the
+// backend reports them, on a headless kit: what reaches the game's keyboard snapshot, and
+// whether the pause menu holds the game.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "media/kit_internal.h"
+#include "media/media.h"
+#include "media/responder.h"
+#include "shell/shell.h"
+
+namespace {
+
+// USB HID usages.
+constexpr int kA = 4, kC = 6, kP = 19, kX = 27, kZ = 29, kReturn = 40, kEscape = 41, kPause = 72,
+              kDown = 81, kUp = 82, kKeypadEnter = 88;
+
+struct Event {
+    enum Kind : uint8_t { Down, Up, Pad, FocusLost } kind;
+    int usage = 0;
+    PadButton button = PadButton::Other;
+};
+Event down(int usage) { return {Event::Down, usage}; }
+Event up(int usage) { return {Event::Up, usage}; }
+Event pad(PadButton button) { return {Event::Pad, 0, button}; }
+Event focusLost() { return {Event::FocusLost}; }
+
+// A key pressed and let go.
+std::vector<Event> tap(std::vector<int> usages) {
+    std::vector<Event> events;
+    for (int u : usages) {
+        events.push_back(down(u));
+        events.push_back(up(u));
+    }
+    return events;
+}
+
+// The menu's way to the Controls page and the Dash row (Resume, Music, Effects, Controls;
+// then Confirm, Dash), and the start of a rebinding there.
+std::vector<Event> rebindDash() {
+    return tap({kEscape, kDown, kDown, kDown, kReturn, kDown, kReturn});
+}
+
+std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The scan codes down in the game's snapshot (kit::kOtherKey: some key the game does not read).
+std::vector<int> snapshot() {
+    uint8_t keys[256];
+    readKeyboard(keys);
+    std::vector<int> held;
+    for (int k = 0; k < 256; ++k)
+        if (keys[k]) held.push_back(k);
+    return held;
+}
+
+struct Case {
+    const char* name;
+    bool shell;                           // the shell registered
+    std::function<void(Settings&)> file;  // the settings file's changes to the defaults
+    std::vector<Event> events;
+    std::vector<int> gameKeys;  // scan codes down for the game afterwards, ascending
+    bool paused;                // the menu holds the game
+};
+
+TEST(KeyRouting, ThroughTheKitsEventEntry) {
+    const auto none = [](Settings&) {};
+    constexpr int kOther = kit::kOtherKey;
+    const auto dashOnX = [](Settings& s) { s.bindings[GkDash] = kX; };
+    const auto jumpOnA = [](Settings& s) { s.bindings[GkJump] = kA; };
+    const auto jumpOnP = [](Settings& s) { s.bindings[GkJump] = kP; };
+    const auto noFocusPause = [](Settings& s) { s.pauseOnFocusLoss = false; };
+    const auto back = pad(PadButton::Back);
+    // One case a line: name, shell registered, settings file, events, game keys down, paused.
+    // clang-format off
+    const Case cases[] = {
+        {"default places", true, none, {down(kReturn), down(kZ), down(kC), down(kUp)}, {KeyEnter, KeyZ, KeyC, KeyUp}, false},
+        {"a release lets go of the game key", true, none, tap({kZ}), {}, false},
+        {"keypad Enter is Confirm too", true, none, {down(kKeypadEnter)}, {KeyEnter}, false},
+        {"a key the game does not read", true, none, {down(kA)}, {kOther}, false},
+        {"the settings file's binding", true, dashOnX, {down(kX)}, {KeyZ}, false},
+        {"... and the key it replaced", true, dashOnX, {down(kZ)}, {kOther}, false},
+        {"two keys of one game key: down until both are up", true, jumpOnA, {down(kA), down(kKeypadEnter), up(kA)}, {KeyEnter}, false},
+        {"Esc opens the menu; neither press nor release is the game's", true, none, tap({kEscape}), {}, true},
+        {"P opens it", true, none, {down(kP)}, {}, true},
+        {"Pause opens it", true, none, {down(kPause)}, {}, true},
+        {"P bound to Jump is Jump, not the menu", true, jumpOnP, {down(kP)}, {KeyC}, false},
+        {"in the menu the game's keys are the menu's", true, none, tap({kEscape}) + tap({kZ}), {}, false},
+        {"the key that closed the menu is not the game's while held", true, none, tap({kEscape}) + std::vector{down(kReturn)}, {}, false},
+        {"Pause closes the menu", true, none, tap({kEscape, kDown, kPause}), {}, false},
+        {"rebinding moves a game key", true, none, rebindDash() + tap({kX, kPause}) + std::vector{down(kX)}, {KeyZ}, false},
+        {"... and the key it replaced", true, none, rebindDash() + tap({kX, kPause}) + std::vector{down(kZ)}, {kOther}, false},
+        {"the rebinding key is the menu's", true, none, rebindDash() + std::vector{down(kX)}, {}, true},
+        {"the pad's Back opens the menu", true, none, {back}, {}, true},
+        {"the pad's Start closes it", true, none, {back, pad(PadButton::Start)}, {}, false},
+        {"the pad's B backs out of it", true, none, {back, pad(PadButton::B)}, {}, false},
+        {"the pad's A resumes", true, none, {back, pad(PadButton::A)}, {}, false},
+        {"the pad's Start alone does nothing", true, none, {pad(PadButton::Start)}, {}, false},
+        {"losing the keyboard opens the menu", true, none, {down(kZ), focusLost()}, {}, true},
+        {"unless the player switched that off", true, noFocusPause, {focusLost()}, {}, false},
+        {"no shell: Esc is a key like any other", false, none, {down(kEscape)}, {kOther}, false},
+        {"no shell: the default places", false, none, {down(kZ), down(kKeypadEnter)}, {KeyEnter, KeyZ}, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ShellOptions shell;
+        c.file(shell.settings);
+        configureShell(shell);
+        setResponder(c.shell ? &shellResponder : nullptr);
+        MediaOptions media;
+        media.headless = true;
+        configureMedia(media);
+        ASSERT_EQ(initMedia(), 0) << c.name;
+        for (const Event& e : c.events) {
+            switch (e.kind) {
+                case Event::Down:
+                case Event::Up:
+                    kit::keyChanged(kit::kOtherKey, e.kind == Event::Down, e.usage);
+                    break;
+                case Event::Pad:
+                    kit::padButtonPressed(e.button);
+                    break;
+                case Event::FocusLost:
+                    kit::focusChanged(false);
+                    break;
+            }
+        }
+        EXPECT_EQ(snapshot(), c.gameKeys) << c.name;
+        EXPECT_EQ(c.shell && shellResponder.holdsGame(), c.paused) << c.name;
+        shutdownMedia();
+    }
+    setResponder(nullptr);
+}
+
+}  // namespace
