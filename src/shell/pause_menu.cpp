@@ -26,6 +26,7 @@ struct Words {
     const char* hintFormat;  // printf: menu, dash, jump, up key names
     const char* screenshot;
     const char* screenshotFailed;
+    const char* retryNote;
 };
 
 constexpr Words kJapanese = {
@@ -45,6 +46,7 @@ constexpr Words kJapanese = {
     "Esc:メニュー　%s:ダッシュ　%s:ジャンプ　%s:扉に入る",
     "画面写真を保存しました",
     "画面写真を保存できませんでした",
+    "R: ステージをやり直す",
 };
 
 constexpr Words kEnglish = {
@@ -64,6 +66,7 @@ constexpr Words kEnglish = {
     "Esc: menu   %s: dash   %s: jump   %s at a door: enter",
     "Screenshot saved",
     "The screenshot could not be saved",
+    "R: retry the stage",
 };
 
 const Words& words(Language language) {
@@ -76,12 +79,14 @@ int languageIndex(Language language) { return language == Language::English; }
 constexpr uint32_t kTextColour = 0x000000;
 constexpr uint32_t kGreyColour = 0x505050;
 
-// The menu panel and its rows (pixels on the 640 x 480 picture).
+// The menu panel and its rows (pixels on the 640 x 480 picture), laid out for ten rows; a page
+// with more grows the panel by a row pitch each, half of it upwards.
 constexpr OverlayRect kPanel = {80, 70, 480, 340};
 constexpr int kTitleY = 82;
 constexpr int kFirstRowY = 118;
 constexpr int kRowPitch = 26;
 constexpr int kHelpY = 382;  // below the last row's highlight, within the panel
+constexpr int kPanelRows = 10;
 constexpr int kLabelX = 124;
 constexpr int kValueX = 390;
 constexpr int kCursorX = 96;
@@ -117,10 +122,23 @@ int rowCount(const PauseMenu& menu) {
     return menu.page == MenuPage::Main ? int(kMainRows) : kControlsRows;
 }
 
-// The window size is left out where the page sizes the picture.
+// The window size is left out where the page sizes the picture; retrying and leaving for the
+// title outside a stage.
 bool rowShown(const PauseMenu& menu, int row) {
-    return menu.page != MenuPage::Main || settingOfMenuRow(row).kind != SettingKind::Scale ||
-           menu.scaleOffered;
+    if (menu.page != MenuPage::Main) return true;
+    if (row == RowRetry || row == RowBackToTitle) return menu.stageOffered;
+    return settingOfMenuRow(row).kind != SettingKind::Scale || menu.scaleOffered;
+}
+
+// Pixels the page's panel grows by above its top and below its bottom.
+struct PanelGrowth {
+    int up, down;
+};
+PanelGrowth growthOf(const PauseMenu& menu) {
+    int shown = 0;
+    for (int i = 0; i < rowCount(menu); ++i) shown += rowShown(menu, i);
+    const int extra = std::max(0, shown - kPanelRows) * kRowPitch;
+    return {extra / 2, extra - extra / 2};
 }
 
 // The row `step` (1 or -1) rows away from the cursor, round the page, past hidden rows.
@@ -236,6 +254,12 @@ MenuResult menuInput(PauseMenu& menu, Settings& s, MenuInput input) {
         case RowQuit:
             menu.open = false;
             return MenuResult::Quit;
+        case RowRetry:
+            menu.open = false;
+            return MenuResult::Retry;
+        case RowBackToTitle:
+            menu.open = false;
+            return MenuResult::ToTitle;
         case RowControls:
             menu.page = MenuPage::Controls;
             menu.cursor = 0;
@@ -264,12 +288,17 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
     if (!menu.open) return;
     const Words& w = words(language);
     o.dim = true;
-    o.panels[o.panelCount++] = kPanel;
+    const PanelGrowth grow = growthOf(menu);
+    o.panels[o.panelCount++] = {kPanel.x, kPanel.y - grow.up, kPanel.w,
+                                kPanel.h + grow.up + grow.down};
     o.highlight = true;
-    auto row = [&menu](int i) { return kFirstRowY + kRowPitch * rowSlot(menu, i); };
+    const int titleY = kTitleY - grow.up, helpY = kHelpY + grow.down;
+    auto row = [&menu, &grow](int i) {
+        return kFirstRowY - grow.up + kRowPitch * rowSlot(menu, i);
+    };
     o.highlightRect = {kPanel.x + 8, row(menu.cursor) - 3, kPanel.w - 16, kRowPitch};
     if (menu.page == MenuPage::Main) {
-        addText(o, kLabelX, kTitleY, w.paused);
+        addText(o, kLabelX, titleY, w.paused);
         const int l = languageIndex(language);
         for (int i = 0; i < kMainRows; ++i)
             if (rowShown(menu, i)) addText(o, kLabelX, row(i), settingOfMenuRow(i).label[l]);
@@ -296,10 +325,10 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
                     break;
             }
         }
-        addText(o, kCursorX, kHelpY,
+        addText(o, kCursorX, helpY,
                 menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot, kGreyColour);
     } else {
-        addText(o, kLabelX, kTitleY, w.controls);
+        addText(o, kLabelX, titleY, w.controls);
         for (int i = 0; i < kGameKeyCount; ++i) {
             addText(o, kLabelX, row(i), kGameKeys[i].label[languageIndex(language)]);
             if (menu.rebinding == i)
@@ -309,8 +338,7 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
         }
         addText(o, kLabelX, row(kRowDefaults), w.defaults);
         addText(o, kLabelX, row(kRowBack), w.back);
-        addText(o, kCursorX, kHelpY, menu.rebinding >= 0 ? w.pressKey : w.controlsHelp,
-                kGreyColour);
+        addText(o, kCursorX, helpY, menu.rebinding >= 0 ? w.pressKey : w.controlsHelp, kGreyColour);
     }
     addText(o, kCursorX, row(menu.cursor), "■");
 }
@@ -332,13 +360,14 @@ void noteOverlay(const char* text, Overlay& o) {
 }
 
 const char* const* overlayTexts(Language language, int& count) {
-    static const char* lists[2][kMainRows + kGameKeyCount + 16];
+    static const char* lists[2][kMainRows + kGameKeyCount + 17];
     const Words& w = words(language);
     const char** list = lists[language == Language::English];
     count = 0;
-    for (const char* t : {w.paused, w.controls, w.defaults, w.back, w.on, w.off, w.autoScale,
-                          w.languageName, w.controlsHelp, w.pressKey, w.menuKeys,
-                          w.menuKeysWithoutScreenshot, w.screenshot, w.screenshotFailed, "■", "…"})
+    for (const char* t :
+         {w.paused, w.controls, w.defaults, w.back, w.on, w.off, w.autoScale, w.languageName,
+          w.controlsHelp, w.pressKey, w.menuKeys, w.menuKeysWithoutScreenshot, w.screenshot,
+          w.screenshotFailed, w.retryNote, "■", "…"})
         list[count++] = t;
     for (int i = 0; i < kMainRows; ++i)
         list[count++] = settingOfMenuRow(i).label[languageIndex(language)];
@@ -349,3 +378,5 @@ const char* const* overlayTexts(Language language, int& count) {
 const char* screenshotNoteText(Language language, bool saved) {
     return saved ? words(language).screenshot : words(language).screenshotFailed;
 }
+
+const char* retryNoteText(Language language) { return words(language).retryNote; }
