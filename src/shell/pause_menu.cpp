@@ -80,7 +80,8 @@ constexpr uint32_t kTextColour = 0x000000;
 constexpr uint32_t kGreyColour = 0x505050;
 
 // The menu panel and its rows (pixels on the 640 x 480 picture), laid out for ten rows; a page
-// with more grows the panel by a row pitch each, half of it upwards.
+// with more grows the panel downwards by a row pitch each (the top stays, so the game's picture
+// above it stays in sight as before).
 constexpr OverlayRect kPanel = {80, 70, 480, 340};
 constexpr int kTitleY = 82;
 constexpr int kFirstRowY = 118;
@@ -130,15 +131,11 @@ bool rowShown(const PauseMenu& menu, int row) {
     return settingOfMenuRow(row).kind != SettingKind::Scale || menu.scaleOffered;
 }
 
-// Pixels the page's panel grows by above its top and below its bottom.
-struct PanelGrowth {
-    int up, down;
-};
-PanelGrowth growthOf(const PauseMenu& menu) {
+// Pixels the page's panel grows by below its bottom.
+int growthOf(const PauseMenu& menu) {
     int shown = 0;
     for (int i = 0; i < rowCount(menu); ++i) shown += rowShown(menu, i);
-    const int extra = std::max(0, shown - kPanelRows) * kRowPitch;
-    return {extra / 2, extra - extra / 2};
+    return std::max(0, shown - kPanelRows) * kRowPitch;
 }
 
 // The row `step` (1 or -1) rows away from the cursor, round the page, past hidden rows.
@@ -288,17 +285,13 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
     if (!menu.open) return;
     const Words& w = words(language);
     o.dim = true;
-    const PanelGrowth grow = growthOf(menu);
-    o.panels[o.panelCount++] = {kPanel.x, kPanel.y - grow.up, kPanel.w,
-                                kPanel.h + grow.up + grow.down};
+    o.panels[o.panelCount++] = {kPanel.x, kPanel.y, kPanel.w, kPanel.h + growthOf(menu)};
     o.highlight = true;
-    const int titleY = kTitleY - grow.up, helpY = kHelpY + grow.down;
-    auto row = [&menu, &grow](int i) {
-        return kFirstRowY - grow.up + kRowPitch * rowSlot(menu, i);
-    };
+    const int helpY = kHelpY + growthOf(menu);
+    auto row = [&menu](int i) { return kFirstRowY + kRowPitch * rowSlot(menu, i); };
     o.highlightRect = {kPanel.x + 8, row(menu.cursor) - 3, kPanel.w - 16, kRowPitch};
     if (menu.page == MenuPage::Main) {
-        addText(o, kLabelX, titleY, w.paused);
+        addText(o, kLabelX, kTitleY, w.paused);
         const int l = languageIndex(language);
         for (int i = 0; i < kMainRows; ++i)
             if (rowShown(menu, i)) addText(o, kLabelX, row(i), settingOfMenuRow(i).label[l]);
@@ -328,7 +321,7 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
         addText(o, kCursorX, helpY,
                 menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot, kGreyColour);
     } else {
-        addText(o, kLabelX, titleY, w.controls);
+        addText(o, kLabelX, kTitleY, w.controls);
         for (int i = 0; i < kGameKeyCount; ++i) {
             addText(o, kLabelX, row(i), kGameKeys[i].label[languageIndex(language)]);
             if (menu.rebinding == i)

@@ -310,9 +310,9 @@ TEST(PauseMenu, RetryAndBackToTitleAreOfferedInAStageOnly) {
     }
 }
 
-// With the two rows more the panel grows to hold them: in either language every row stands a
-// pitch below the one before, every line and the highlight inside the panel, the help line below
-// the last row; outside a stage the panel is as it always was.
+// With the two rows more the panel grows downwards to hold them: in either language every row
+// stands a pitch below the one before, every line and the highlight inside the panel, the help
+// line below the last row; outside a stage the panel is as it always was.
 TEST(PauseMenu, ThePanelHoldsEveryRowShown) {
     for (Language language : {Language::Japanese, Language::English}) {
         OverlayRect outside;
@@ -351,7 +351,8 @@ TEST(PauseMenu, ThePanelHoldsEveryRowShown) {
                 EXPECT_EQ(p.y, 70);
                 EXPECT_EQ(p.h, 340);
             } else {
-                EXPECT_EQ(p.y + p.h / 2, outside.y + outside.h / 2) << "centred as before";
+                EXPECT_EQ(p.y, outside.y) << "the top where it always was";
+                EXPECT_LE(p.y + p.h, kCanvasHeight);
             }
         }
     }
