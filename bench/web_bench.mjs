@@ -4,9 +4,10 @@
 // desktop's --timedemo, and CPU of the browser's processes idling on the title and replaying a
 // stage in real time against the desktop game doing the same under Xvfb. With --lighthouse 1,
 // Lighthouse 12.2.3 (npx) audits the page too: mobile performance and accessibility on its
-// simulated mobile link, and the first title frame with that link applied for real.
+// simulated mobile link, and the first title frame with that link applied for real (--lighthouse
+// N: N runs of each; --only lighthouse: sizes, bytes and Lighthouse, without the rest).
 //   node bench/web_bench.mjs --game DESKTOP_HANEMARI --data DESKTOP_DATA_DIR [--web build/web]
-//     [--demo stage1_door] [--seconds 10] [--lighthouse 1] [--gzip 0]
+//     [--demo stage1_door] [--seconds 10] [--lighthouse N] [--only lighthouse] [--gzip 0]
 //   (the desktop game runs in an Xvfb of its own; Lighthouse needs npm's registry or its cache;
 //   --gzip 0 serves without compression, as web/serve did before it offered it)
 import { execFileSync, spawn } from 'node:child_process';
@@ -33,7 +34,8 @@ function walk(dir) {
     const p = path.join(dir, e.name);
     if (e.isDirectory()) { walk(p); continue; }
     const rel = path.relative(opts.web, p);
-    const part = rel.startsWith('data/') ? (rel.endsWith('text_atlas.bin') ? 'text atlas' : rel.split('/')[1]) : rel;
+    if (/\.(br|gz)$/.test(rel)) continue;  // a server's compressed copies of the files below
+    const part = rel.startsWith('data/') ? (/text_atlas\w*\.bin$/.test(rel) ? 'text atlas' : rel.split('/')[1]) : rel;
     parts[part] = (parts[part] || 0) + fs.statSync(p).size;
   }
 }
@@ -79,7 +81,10 @@ const browserPid = browser.process().pid;
 // ---- 2. navigation to the first title frame, and the bytes it took ---------------------------
 // Bytes on the wire (compression included, as web/serve sends them) of every response finished
 // before the first title frame, from the page's Resource Timing; a fresh profile each time, so
-// no service worker or HTTP cache serves any of it.
+// no service worker or HTTP cache serves any of it. On a local server, files fetched behind the
+// running game may finish before the title's frame too, so also: the bytes of every request
+// made before the game started (the page's hanemari-main mark; for pages without it, the first
+// request for a file the list fetches behind the game), what the start waited for.
 console.log('== navigation to the first title frame (ms, local server, headless Chromium; 5 loads)');
 const firsts = [];
 let titleBytes = null;
@@ -88,27 +93,36 @@ for (let i = 0; i < 5; ++i) {
   const page = await context.newPage();
   await page.goto(base + 'index.html');
   await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
-  const [first, bytes, files] = await page.evaluate(() => {
+  const [first, bytes, files, startBytes, startFiles] = await page.evaluate(async () => {
     const at = window.hanemari.firstFrameMs;
-    const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
-      .filter((e) => e.responseEnd <= at);
-    return [at, entries.reduce((n, e) => n + e.transferSize, 0), entries.length];
+    const all = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+    const entries = all.filter((e) => e.responseEnd <= at);
+    const list = await (await fetch('files.json')).json();
+    const behind = new Set(list.files.filter((f) => f.when === 'title' || f.when === 'play')
+      .map((f) => new URL(f.path, location.href).href));
+    const main = performance.getEntriesByName('hanemari-main')[0]?.startTime ??
+      Math.min(...all.filter((e) => behind.has(e.name)).map((e) => e.startTime));
+    const start = all.filter((e) => e.startTime < main);
+    return [at, entries.reduce((n, e) => n + e.transferSize, 0), entries.length,
+      start.reduce((n, e) => n + e.transferSize, 0), start.length];
   });
   firsts.push(first);
-  titleBytes = { bytes, files };
+  titleBytes = { bytes, files, startBytes, startFiles };
   await context.close();
 }
 firsts.sort((a, b) => a - b);
 console.log(`  web: ${firsts.map((t) => t.toFixed(0)).join(' ')} (median ${firsts[2].toFixed(0)})`);
 console.log(`  bytes before the first title frame: ${titleBytes.bytes} in ${titleBytes.files} responses` +
             ` (${(titleBytes.bytes / 1048576).toFixed(2)} MiB)`);
+console.log(`  bytes asked for before the game started: ${titleBytes.startBytes} in ${titleBytes.startFiles} responses`);
+const everything = opts.only !== 'lighthouse';
 
 // ---- 2b. new pictures per display refresh while stage 1 scrolls -------------------------------
 // Each animation frame counts the game's pictures presented since the one before: a steady
 // 60 Hz game shows exactly one per refresh of a 60 Hz display; 0 or 2 is judder. Counted from
 // the 30th picture (the stage has begun) to the end of the demo.
-console.log(`== pictures per refresh while ${opts.demo} plays (load average ${os.loadavg()[0].toFixed(1)})`);
-{
+if (everything) {
+  console.log(`== pictures per refresh while ${opts.demo} plays (load average ${os.loadavg()[0].toFixed(1)})`);
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {
     // The page's hook for each picture shown, wrapped once the page has made it (works with
@@ -143,8 +157,8 @@ console.log(`== pictures per refresh while ${opts.demo} plays (load average ${os
 }
 
 // ---- 3. timedemo -------------------------------------------------------------------------------
-console.log(`== timedemo ${opts.demo} (steps per second)`);
-{
+if (everything) {
+  console.log(`== timedemo ${opts.demo} (steps per second)`);
   const page = await browser.newPage();
   await page.goto(base + `index.html?timedemo=${opts.demo}`);
   await page.waitForFunction('window.hanemari.done', { timeout: 300000 });
@@ -172,9 +186,9 @@ addEventListener('gamepadconnected', () => {});
   setTimeout(step, 16);
 })();
 </script>`;
-console.log(`== CPU (% of one core over ${seconds} s; browser: all of Chromium's processes)`);
 const cpu = {};
-{
+if (everything) {
+  console.log(`== CPU (% of one core over ${seconds} s; browser: all of Chromium's processes)`);
   const page = await browser.newPage();
   // What the browser costs with nothing running: an empty page.
   await page.goto('about:blank');
@@ -206,14 +220,16 @@ const cpu = {};
 }
 await browser.close();
 server.close();
-console.log(`  browser, empty page:                    ${cpu.blank.toFixed(1)}`);
-console.log(`  browser floor, waking at 60 Hz:         ${cpu.floorWake.toFixed(1)}`);
-console.log(`  browser floor, a new picture at 60 Hz:  ${cpu.floorPicture.toFixed(1)}`);
-console.log(`  web title:                              ${cpu.webTitle.toFixed(1)}`);
-console.log(`  web stage:                              ${cpu.webStage.toFixed(1)}`);
+if (everything) {
+  console.log(`  browser, empty page:                    ${cpu.blank.toFixed(1)}`);
+  console.log(`  browser floor, waking at 60 Hz:         ${cpu.floorWake.toFixed(1)}`);
+  console.log(`  browser floor, a new picture at 60 Hz:  ${cpu.floorPicture.toFixed(1)}`);
+  console.log(`  web title:                              ${cpu.webTitle.toFixed(1)}`);
+  console.log(`  web stage:                              ${cpu.webStage.toFixed(1)}`);
+}
 // The desktop game in its own Xvfb: the game's process, and the X server's share, which draws
 // the game's picture as Chromium's compositor draws the page's.
-if (opts.game) {
+if (opts.game && everything) {
   let display = 90;
   while (fs.existsSync(`/tmp/.X11-unix/X${display}`) || fs.existsSync(`/tmp/.X${display}-lock`)) ++display;
   const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
@@ -239,7 +255,8 @@ if (opts.game) {
 // Its default mobile run simulates a slow 4G link (150 ms, 1.6 Mbit/s) and a 4x slower CPU from
 // an unthrottled load: the scores. The title frame is the page's own mark (hanemari-title), which
 // only a load with the link applied for real (devtools throttling, the same figures) can time.
-if (opts.lighthouse === '1') {
+const lighthouseRuns = Number(opts.lighthouse || 0);
+if (lighthouseRuns > 0) {
   const server = await startServer({ root: opts.web, demos: opts.demos, gzip: opts.gzip !== '0' });
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-lighthouse-'));
@@ -253,23 +270,30 @@ if (opts.lighthouse === '1') {
       try { resolve(JSON.parse(fs.readFileSync(path.join(out, name + '.json'), 'utf8'))); } catch { resolve(null); }
     });
   });
-  const simulated = await run('simulated', []);
-  const applied = await run('applied', ['--throttling-method=devtools']);
-  server.close();
-  fs.rmSync(out, { recursive: true, force: true });
   console.log('== Lighthouse 12.2.3, mobile');
-  if (!simulated || !applied) console.log('  did not run (see above)');
-  else {
-    const score = (r, c) => Math.round(100 * r.categories[c].score);
-    const ms = (r, a) => r.audits[a] ? (r.audits[a].numericValue / 1000).toFixed(1) + ' s' : '-';
-    const mark = (r) => {
-      const item = (r.audits['user-timings'].details?.items || []).find((i) => i.name === 'hanemari-title');
-      return item ? (item.startTime / 1000).toFixed(1) + ' s' : 'not reached';
-    };
+  const score = (r, c) => Math.round(100 * r.categories[c].score);
+  const ms = (r, a) => r.audits[a] ? (r.audits[a].numericValue / 1000).toFixed(1) + ' s' : '-';
+  const mark = (r) => {
+    const item = (r.audits['user-timings'].details?.items || []).find((i) => i.name === 'hanemari-title');
+    return item ? (item.startTime / 1000).toFixed(2) + ' s' : 'not reached';
+  };
+  for (let i = 0; i < lighthouseRuns; ++i) {
+    const load = os.loadavg()[0].toFixed(1);
+    const simulated = await run('simulated', []);
+    const applied = await run('applied', ['--throttling-method=devtools']);
+    if (!simulated || !applied) {
+      console.log('  did not run (see above)');
+      continue;
+    }
     console.log(`  performance ${score(simulated, 'performance')}, accessibility ${score(simulated, 'accessibility')};` +
                 ` simulated: first contentful paint ${ms(simulated, 'first-contentful-paint')},` +
-                ` time to interactive ${ms(simulated, 'interactive')}, total bytes ${simulated.audits['total-byte-weight'].numericValue}`);
+                ` time to interactive ${ms(simulated, 'interactive')}, total blocking time ${ms(simulated, 'total-blocking-time')},` +
+                ` layout shift ${simulated.audits['cumulative-layout-shift'].numericValue.toFixed(3)},` +
+                ` total bytes ${simulated.audits['total-byte-weight'].numericValue}` +
+                ` (load average ${load})`);
     console.log(`  link applied: first title frame ${mark(applied)}, time to interactive ${ms(applied, 'interactive')},` +
                 ` performance ${score(applied, 'performance')}`);
   }
+  server.close();
+  fs.rmSync(out, { recursive: true, force: true });
 }

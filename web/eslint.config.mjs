@@ -21,7 +21,7 @@ export default [
   { files: ['web/sw.js'], languageOptions: { sourceType: 'script', globals: globals.serviceworker } },
   // Node scripts. Tests and benchmarks also hand functions to the page (page.evaluate), which run
   // there with the page's globals.
-  { files: ['web/serve.mjs', 'web/eslint.config.mjs'], languageOptions: { globals: globals.node } },
+  { files: ['web/serve.mjs', 'web/precompress.mjs', 'web/eslint.config.mjs'], languageOptions: { globals: globals.node } },
   { files: ['web/tests/**/*.mjs', 'bench/**/*.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser, ...emscripten } } },
 ];

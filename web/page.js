@@ -62,6 +62,7 @@
     const box = area.getBoundingClientRect();
     sizeCanvas(box.width, box.height - room);
     placeLegend();
+    stage.classList.add('placed');
   }
   addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', () => { layout(); canvas.focus(); });
@@ -208,14 +209,16 @@
   }
 
   // ---- The data, and the service worker ---------------------------------------------------
-  // files.json lists every file of the build. The game starts once the code and the files
-  // marked "start" (the text atlas and the images) have arrived; the sounds follow behind it,
-  // one after the other: the title's ("title") smallest first, so the effects come before the
-  // title track, then the stages' tracks ("play") in the list's order. A sound still on its way
-  // gets its handle at once and plays once it is there (src/media/sound.cpp); an image still on
-  // its way (none today) is waited for with the loading bar shown (src/media/web/files.cpp). A
-  // file that does not arrive is left out, so the game meets it as a missing file, as on the
-  // desktop (its kit names it in the console then).
+  // files.json lists every file of the build. The game starts once the code, the files marked
+  // "start" (the images) and the text atlas of the language it starts in have arrived; the
+  // rest follows behind it, one file after the other: the other language's atlas ("text"),
+  // then the title's sounds ("title") smallest first, so the effects come before the title
+  // track, then the stages' tracks ("play") in the list's order. A sound still on its way gets
+  // its handle at once and plays once it is there (src/media/sound.cpp); an image still on its
+  // way (none today), or the atlas of a language chosen in the pause menu before it arrived,
+  // is waited for with the loading bar shown (src/media/web/files.cpp, font.cpp). A file that
+  // does not arrive is left out, so the game meets it as a missing file, as on the desktop
+  // (its kit names it in the console then).
   const files = {};          // the game's path -> bytes, until main starts
   const later = new Map();   // the game's path -> a later file: { file, arrived, fetching }
   const loading = document.getElementById('loading');
@@ -260,6 +263,30 @@
     await fetchLater(entry);
     loading.style.display = 'none';
   };
+  // The language the game starts in, found as its main finds it (src/app/main.cpp): the kept
+  // settings' language (ja, en; auto: as if none), Japanese for a headless test run, else the
+  // locale, which emscripten makes of the browser's first language (ja, or none: Japanese).
+  // Guessed wrong, the game waits for its atlas at start-up: slower, never wrong.
+  function startLanguage() {
+    let chosen = null, section = '';
+    try {
+      for (const line of ((storage && storage.getItem(settingsKey)) || '').split(/\r?\n/)) {
+        const heading = /^\s*\[\s*([^\]]*?)\s*\]/.exec(line);
+        const pair = /^\s*([^=:;#]+?)\s*[=:]\s*(\S*)/.exec(line);
+        if (heading) section = heading[1].toLowerCase();
+        else if (pair && section === 'game' && pair[1].toLowerCase() === 'language')
+          chosen = pair[2].toLowerCase();
+      }
+    } catch (e) { storageFailed(e); }
+    if (chosen === 'ja' || chosen === 'en') return chosen;
+    if (headless) return 'ja';
+    const locale = ((navigator.languages && navigator.languages[0]) || 'C').replace('-', '_');
+    return locale === 'C' || locale.startsWith('ja') ? 'ja' : 'en';
+  }
+  const firstAtlas = 'data/text_atlas_' + startLanguage() + '.bin';
+  // Asked for at once, beside the list, which would only name it.
+  const firstAtlasBytes = fetchBytes(firstAtlas);
+  firstAtlasBytes.catch(() => {});
   let allArrived;
   const everything = new Promise((resolve) => { allArrived = resolve; });
   async function fetchTheRest() {
@@ -277,18 +304,22 @@
                       '). Serve this folder from a web server, for example with web/serve.');
     }
     const data = build.files.filter((f) => f.path.startsWith('data/'));
-    const behind = [...data.filter((f) => f.when === 'title').sort((a, b) => a.size - b.size),
-                    ...data.filter((f) => f.when !== 'title' && f.when !== 'start')];
+    const starting = (f) => f.when === 'start' || f.path === firstAtlas;
+    const behind = [...data.filter((f) => f.when === 'text' && !starting(f)),
+                    ...data.filter((f) => f.when === 'title').sort((a, b) => a.size - b.size),
+                    ...data.filter((f) => !['start', 'text', 'title'].includes(f.when))];
     for (const f of behind) {
       const entry = { file: f };
       entry.done = new Promise((resolve) => { entry.arrived = resolve; });
       later.set(gamePath(f.path), entry);
     }
-    const first = data.filter((f) => f.when === 'start');
+    const first = data.filter(starting);
     const total = first.reduce((n, f) => n + f.size, 0) || 1;
     let loaded = 0;
     await Promise.all(first.map(async (f) => {
-      try { files[gamePath(f.path)] = await fetchBytes(f.path); } catch {}
+      try {
+        files[gamePath(f.path)] = await (f.path === firstAtlas ? firstAtlasBytes : fetchBytes(f.path));
+      } catch {}
       loaded += f.size;
       bar.style.width = (100 * loaded / total) + '%';
     }));
@@ -328,6 +359,12 @@
   }
   result.offline = null;  // the service worker's registration: 'ready', or why there is none
   everything.then(async () => {
+    // The app's manifest: the browser fetches it and its install icon at once (40 KB), so it
+    // comes with the worker, which installing needs too.
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'app.webmanifest';
+    document.head.append(manifest);
     if (!('serviceWorker' in navigator) || location.protocol === 'file:') {
       result.offline = 'no service worker in this browser';
       return;
@@ -370,6 +407,7 @@
     restoreSettings();
     loading.style.display = 'none';
     canvas.focus();
+    performance.mark('hanemari-main');  // what came before is what the start waited for
     fetchTheRest();
     Module.callMain(args);
   }
@@ -560,8 +598,10 @@
   addEventListener('pointerdown', (e) => { if (e.pointerType === 'touch') showTouch(true); }, true);
   addEventListener('keydown', (e) => { if (e.isTrusted) showTouch(false); }, true);
   addEventListener('gamepadconnected', () => showTouch(false));
-  // The controls' place: beside a picture as high as the screen (landscape) or under one as
-  // wide as it (portrait), with at least a thumb's room; their size from the room they get.
+  // The controls' place: beside a picture as high as the screen (landscape), or in portrait
+  // right under a picture as wide as it at the top, so that the eye moves little between the
+  // two (the room left over stays below); at least a thumb's room, their size from the room
+  // they get.
   function placeControls() {
     const style = getComputedStyle(stage);
     const width = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
@@ -578,10 +618,14 @@
       pad = Math.min(side - 12, height * 0.5, 200);
       button = Math.min((side - 12) / 2.4, (height - 16) / 3.3, 84);
     } else {
-      const below = Math.min(height * 0.5, Math.max(190, height - width * 3 / 4));
+      const above = Math.min(width * 3 / 4, height - 190);
+      pad = Math.min(width / 2 - 16, height - above - 16, 200);
+      button = Math.min((width / 2 - 16) / 2.4, (height - above - 16) / 3.3, 84);
+      // The buttons' cluster is 3.11 buttons high (shell.html), the pad its own size; 8 px
+      // of margin above and below them.
+      const below = Math.max(Math.floor(pad), 3.11 * Math.floor(button)) + 16;
+      stage.style.setProperty('--above', above + 'px');
       stage.style.setProperty('--below', below + 'px');
-      pad = Math.min(width / 2 - 16, below - 16, 200);
-      button = Math.min((width / 2 - 16) / 2.4, (below - 16) / 3.3, 84);
     }
     stage.style.setProperty('--pad', Math.floor(pad) + 'px');
     stage.style.setProperty('--button', Math.floor(button) + 'px');

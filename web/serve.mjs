@@ -1,8 +1,10 @@
 // A static file server for the browser build on 127.0.0.1: build/web at /, and for the tests
 // the regression demos at /demos/. `hide` names files answered with 404 and `corrupt` files
 // answered with damaged bytes, to show how the page meets a missing or broken asset.
-// Text and wasm go out gzip-compressed to browsers that accept it (compressed once per file
-// version and kept in memory; `gzip: false` for figures without it); `server.serveFrom(dir)`
+// Text and wasm go out compressed to browsers that accept it: the build's own brotli (.br) or
+// gzip (.gz) copy beside the file (web/precompress.mjs), used only while it still decodes to
+// the file's bytes, else gzip made here (once per file version, kept in memory); `gzip: false`
+// sends everything as it is, for figures without compression. `server.serveFrom(dir)`
 // switches the served build in place.
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -17,8 +19,45 @@ const types = {
   '.demo': 'text/plain; charset=utf-8', '.webmanifest': 'application/manifest+json',
   '.svg': 'image/svg+xml',
 };
-// Formats that are not compressed already (MP3, PNG, JPEG and the zlib text atlas are).
-const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.json', '.demo', '.webmanifest', '.svg']);
+// Formats that are not compressed already (MP3, PNG, JPEG and the zlib text atlases are).
+export const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.json', '.demo', '.webmanifest', '.svg']);
+
+// The encodings a request accepts, by its Accept-Encoding (a q of 0 refuses one).
+function accepted(request) {
+  const names = new Set();
+  for (const part of (request.headers['accept-encoding'] || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => /^\s*q=([\d.]+)/.exec(p)).find(Boolean);
+    if (name && !(q && Number(q[1]) === 0)) names.add(name);
+  }
+  return names;
+}
+
+// The encoded copy `file + suffix` if it decodes to `body`, else null. Checked once per version
+// of the two files: a copy left from before the file changed is never sent.
+const decoders = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync };
+function precompressed(checked, file, suffix, encoding, body) {
+  let stat, own;
+  try {
+    stat = fs.statSync(file + suffix);
+    own = fs.statSync(file);
+  } catch {
+    return null;
+  }
+  const key = `${stat.size}:${stat.mtimeMs}:${own.size}:${own.mtimeMs}`;
+  const id = file + suffix;
+  let kept = checked.get(id);
+  if (!kept || kept.key !== key) {
+    let copy = null;
+    try {
+      const bytes = fs.readFileSync(id);
+      if (decoders[encoding](bytes).equals(body)) copy = bytes;
+    } catch {}
+    kept = { key, copy };
+    checked.set(id, kept);
+  }
+  return kept.copy;
+}
 
 // The real path of an existing regular file, or null: links are followed to their end, so
 // that the folder check below sees where the bytes really are.
@@ -38,6 +77,7 @@ function realFolder(dir) {
 export function startServer({ root, demos = null, hide = [], corrupt = [], port = 0, gzip = true }) {
   const config = { root, demos };
   const compressed = new Map();  // real path -> { key: size and mtime, body }
+  const checked = new Map();  // a precompressed copy's path -> { key: both files' versions, copy }
   const server = http.createServer((request, response) => {
     const fail = (status) => { response.writeHead(status); response.end(); };
     if (request.method !== 'GET' && request.method !== 'HEAD') return fail(405);
@@ -68,27 +108,44 @@ export function startServer({ root, demos = null, hide = [], corrupt = [], port 
     // A damaged file: its first bytes overwritten, so no decoder accepts it.
     if (corrupt.includes(relative)) { body = Buffer.from(body); body.fill(0x5a, 0, Math.min(64, body.length)); }
     const extension = path.extname(file);
+    // The body as sent: brotli where the browser takes it and the build has a good copy, else
+    // gzip (the build's copy or made here), else as it is.
+    let encoding = null, sent = body;
+    const encodings = gzip && compressible.has(extension) ? accepted(request) : new Set();
+    const damaged = corrupt.includes(relative);
+    if (encodings.has('br') && !damaged) {
+      sent = precompressed(checked, file, '.br', 'br', body);
+      if (sent) encoding = 'br';
+    }
+    if (!encoding && encodings.has('gzip')) {
+      sent = !damaged && precompressed(checked, file, '.gz', 'gzip', body);
+      if (!sent) {
+        const stat = fs.statSync(file);
+        const key = `${stat.size}:${stat.mtimeMs}:${damaged}`;
+        let kept = compressed.get(file);
+        if (!kept || kept.key !== key) {
+          kept = { key, body: zlib.gzipSync(body, { level: 9 }) };
+          compressed.set(file, kept);
+        }
+        sent = kept.body;
+      }
+      encoding = 'gzip';
+    }
+    if (!encoding) sent = body;
     // Every use asks again (no-cache); the tag lets an unchanged file answer 304 without its
-    // bytes, as the service worker's copy of a build already fetched by the page does.
-    const tag = '"' + crypto.createHash('sha1').update(body).digest('base64url') + '"';
+    // bytes, as the service worker's copy of a build already fetched by the page does. Each
+    // encoding of the same bytes has a tag of its own, as caches between expect.
+    const hash = crypto.createHash('sha1').update(body).digest('base64url');
+    const tag = '"' + hash + (encoding ? '-' + encoding : '') + '"';
     const headers = { 'Content-Type': types[extension] || 'application/octet-stream',
       'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding', 'ETag': tag };
+    if (encoding) headers['Content-Encoding'] = encoding;
     if (request.headers['if-none-match'] === tag) {
       response.writeHead(304, headers);
       response.end();
       return;
     }
-    if (gzip && compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-      const stat = fs.statSync(file);
-      const key = `${stat.size}:${stat.mtimeMs}:${corrupt.includes(relative)}`;
-      let kept = compressed.get(file);
-      if (!kept || kept.key !== key) {
-        kept = { key, body: zlib.gzipSync(body, { level: 9 }) };
-        compressed.set(file, kept);
-      }
-      body = kept.body;
-      headers['Content-Encoding'] = 'gzip';
-    }
+    body = sent;
     headers['Content-Length'] = body.length;
     response.writeHead(200, headers);
     response.end(request.method === 'HEAD' ? undefined : body);

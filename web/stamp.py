@@ -2,12 +2,14 @@
 """Writes a browser build's files.json and sw.js (web/build; the offline tests for a second build).
 
 files.json lists every file of the build with its size and SHA-256, the build's version (a hash
-of them all) and, for data files, when the game needs it: "start" before main (the text atlas
-and the images the first frame loads: an image load waits for its file), "title" (the sounds
-the first frame loads: a sound still on its way gets its handle at once and plays once it is
-there) and "play" (the rest: the stages' tracks). It is the page's loading list and the service
-worker's cache, which takes a build whole or not at all; sw.js is web/sw.js with the version
-written in.
+of them all) and, for data files, when the game needs it: "start" before main (the images the
+first frame loads: an image load waits for its file), "text" (the text atlases, one per
+language: the page fetches the one of the language the game starts in before main and the
+other first behind it), "title" (the sounds the first frame loads: a sound still on its way
+gets its handle at once and plays once it is there) and "play" (the rest: the stages' tracks).
+It is the page's loading list and the service worker's cache, which takes a build whole or not
+at all; sw.js is web/sw.js with the version written in. The .br and .gz copies beside files
+(web/precompress.mjs) are not listed: a server sends them in place of their files.
   web/stamp.py BUILD_DIR SW_TEMPLATE [TRACE]
 TRACE: a one-frame trace of the desktop game, whose first frame's loads tell. Without it the
 previous files.json's marks are kept.
@@ -39,23 +41,30 @@ def main():
         dirs.sort()
         for name in sorted(names):
             path = os.path.relpath(os.path.join(folder, name), out)
-            if path in ('files.json', 'sw.js'):
+            # The .br and .gz copies (web/precompress.mjs) are the same files for a server.
+            if path in ('files.json', 'sw.js') or path.endswith(('.br', '.gz')):
                 continue
             with open(os.path.join(out, path), 'rb') as f:
                 data = f.read()
             entry = {'path': path, 'size': len(data), 'sha256': hashlib.sha256(data).hexdigest()}
-            # The text atlas is drawn from on the first frame; every other data file is loaded
-            # by name, so the trace tells.
+            # The text atlases are read by the font, not loaded by name: the page picks one
+            # for the start. Every other data file is loaded by name, so the trace tells.
             if path.startswith('data/'):
-                entry['when'] = 'start' if path == 'data/text_atlas.bin' else when(path)
+                atlas = path.startswith('data/text_atlas_') and path.endswith('.bin')
+                entry['when'] = 'text' if atlas else when(path)
             files.append(entry)
-    # The page asks for the code, the list and what the title needs with itself.
+    # The page asks for the code, the list and what the title needs with itself: its own
+    # script first, which asks for the text atlas of the language the game starts in (a
+    # browser opens six connections to a server without HTTP/2, and on a slow link each
+    # request costs a round trip: page.js, found last in the page, came after all the
+    # images).
     index = os.path.join(out, 'index.html')
     with open(index, encoding='utf-8') as f:
         page = f.read()
     begin, end = '<!-- preload -->\n', '<!-- end of preload -->'
     if begin in page and end in page:
-        links = ['<link rel="preload" href="hanemari.js" as="script">',
+        links = ['<link rel="preload" href="page.js" as="script">',
+                 '<link rel="preload" href="hanemari.js" as="script">',
                  '<link rel="preload" href="hanemari.wasm" as="fetch" type="application/wasm"'
                  ' crossorigin="anonymous">']
         links += [f'<link rel="preload" href="{urllib.parse.quote(f["path"])}" as="fetch"'

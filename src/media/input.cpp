@@ -105,9 +105,11 @@ void holdWhilePaused() {
     bool held = false;
     while (!options.headless && !closed && (responderHoldsGame() || (hadFocus && !focused))) {
         if (!held) pauseMixer(held = true);
+        followTextLanguage();
         repaintIfDirty();
         platform::waitEvents(100);
     }
+    followTextLanguage();  // chosen in the same poll that closed the menu
     if (held) pauseMixer(false);
     repaintIfDirty();
 }

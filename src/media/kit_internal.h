@@ -42,6 +42,9 @@ void releaseImages();
 // text.cpp
 bool initText();  // false (after one warning line) when no text can be rendered
 void shutdownText();
+// Tells the platform's font the language chosen in the pause menu, if it changed, before
+// anything is drawn in it (input.cpp, while the menu holds the game).
+void followTextLanguage();
 // Renders one line queued by prepareTextLater; false when none is left (presentFrame's spare
 // time before its deadline).
 bool prepareQueuedText();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 enum class Language : uint8_t { Japanese, English };
@@ -130,10 +131,14 @@ void requestClose();
 // the buffer is emptied.
 std::string takeTraceEvents();
 // app start-up: renders the line drawText(.., text, colour, ..) would draw at `size` ahead of
-// time, so the first frame that shows it only copies it. Draws and traces nothing.
-void prepareText(int size, const char* text, uint32_t colour);
+// time, so the first frame that shows it only copies it. Draws and traces nothing. `shownIn`:
+// the one language whose screens show the line, if only one does (the browser ships each
+// language's lines apart and fetches the other language's behind the title).
+void prepareText(int size, const char* text, uint32_t colour,
+                 std::optional<Language> shownIn = std::nullopt);
 // app start-up: the same for lines not needed in the first frames: they are rendered in the
 // spare time between paced frames (or when first drawn, if that comes sooner).
-void prepareTextLater(int size, const char* text, uint32_t colour);
+void prepareTextLater(int size, const char* text, uint32_t colour,
+                      std::optional<Language> shownIn = std::nullopt);
 // app (--screenshot): writes the last presented 640 x 480 frame as a PNG. false on failure.
 bool writeScreenshot(const char* path);

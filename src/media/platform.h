@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "media/media.h"
+
 struct MediaOptions;
 
 namespace platform {
@@ -127,6 +129,10 @@ void settingsSaved(const std::string& path);
 void startFontSearch();
 // initText: false (after one warning line) when no text can be rendered.
 bool startFonts();
+// initText, and the pause menu's change of language: the lines drawn from now on are
+// `language`'s. A platform whose lines arrive over the network (the browser's text atlases)
+// waits here for that language's, wall time only; the desktop renders any line at once.
+void fontLanguage(Language language);
 // shutdownText.
 void stopFonts();
 // Renders one line `size` pixels high in `colour` (0xRRGGBB) as straight-alpha 0xAARRGGBB

@@ -20,6 +20,7 @@ constexpr int kMaxTextSize = 512;       // pixels; larger sizes are clamped
 
 bool fontsReady = false;
 int textSize = 20;
+Language toldLanguage = Language::Japanese;  // the one the platform's font was last told
 
 struct Line {
     std::string key;
@@ -69,7 +70,15 @@ const Line* renderedLine(const char* text, int size, uint32_t colour) {
 bool kit::initText() {
     textSize = 20;
     fontsReady = platform::startFonts();
+    toldLanguage = options.language;
+    if (fontsReady) platform::fontLanguage(toldLanguage);
     return fontsReady;
+}
+
+void kit::followTextLanguage() {
+    if (!fontsReady || textLanguage() == toldLanguage) return;
+    toldLanguage = textLanguage();
+    platform::fontLanguage(toldLanguage);
 }
 
 void kit::shutdownText() {
@@ -90,11 +99,11 @@ int kit::textWidth(const char* text, int size) {
     return sprite ? sprite->width : -1;
 }
 
-void prepareText(int size, const char* text, uint32_t colour) {
+void prepareText(int size, const char* text, uint32_t colour, std::optional<Language>) {
     if (canRender(text)) renderedLine(text, size, colour);
 }
 
-void prepareTextLater(int size, const char* text, uint32_t colour) {
+void prepareTextLater(int size, const char* text, uint32_t colour, std::optional<Language>) {
     if (canRender(text)) queuedLines.push_back({size, text, colour});
 }
 

@@ -59,11 +59,12 @@ void prepareMenuTexts() {
          {first, first == Language::English ? Language::Japanese : Language::English}) {
         const MenuTexts& m = texts(language);
         auto prepare = language == first ? prepareText : prepareTextLater;
-        prepare(64, m.gameTitle, textColour());
-        for (const PlacedText& t : m.title) prepare(20, t.text, textColour());
-        for (const PlacedText& t : m.stageSelect) prepareTextLater(20, t.text, textColour());
+        prepare(64, m.gameTitle, textColour(), language);
+        for (const PlacedText& t : m.title) prepare(20, t.text, textColour(), language);
+        for (const PlacedText& t : m.stageSelect)
+            prepareTextLater(20, t.text, textColour(), language);
         for (int i = 0; i < kStageCount; ++i)
-            prepareTextLater(20, stageName(i, language), textColour());
+            prepareTextLater(20, stageName(i, language), textColour(), language);
     }
     prepareText(20, kCursorMark, textColour());
 }

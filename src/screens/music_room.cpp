@@ -29,16 +29,15 @@ void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), 0); }
 
 void prepareMusicRoomTexts() {
     const Language first = textLanguage();
-    for (const char* s : {kHeading, help(first), kCursorMark})
-        prepareTextLater(20, s, textColour());
+    for (const char* s : {kHeading, kCursorMark}) prepareTextLater(20, s, textColour());
     for (Language language :
          {first, first == Language::English ? Language::Japanese : Language::English}) {
-        if (language != first) prepareTextLater(20, help(language), textColour());
+        prepareTextLater(20, help(language), textColour(), language);
         for (int n = 0; n < kMusicTrackCount; ++n) {
             const MusicTrack& track = tracks(language)[n];
-            prepareTextLater(20, track.listText, textColour());
+            prepareTextLater(20, track.listText, textColour(), language);
             for (int line = 0; line < track.commentLines; ++line)
-                prepareTextLater(20, track.comment[line], textColour());
+                prepareTextLater(20, track.comment[line], textColour(), language);
         }
     }
 }

@@ -209,7 +209,7 @@ void initComforts() {
         for (Language l : {Language::Japanese, Language::English}) {
             int count = 0;
             const char* const* texts = overlayTexts(l, count);
-            for (int i = 0; i < count; ++i) prepareTextLater(kOverlayTextSize, texts[i], 0);
+            for (int i = 0; i < count; ++i) prepareTextLater(kOverlayTextSize, texts[i], 0, l);
         }
 }
 

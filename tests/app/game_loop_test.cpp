@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -43,9 +44,10 @@ TEST_F(Loop, StartUpLoadsTheAssetTableInOrder) {
 }
 
 // "size|text|colour" of every prepareText(Later), and of every drawText at the text size then
-// set.
+// set; shownIn: each prepared line's one language ("ja", "en"), or "any".
 struct TextLines {
     std::set<std::string> prepared, drawn;
+    std::map<std::string, std::string> shownIn;
 };
 TextLines textLinesOf(const std::vector<std::string>& log) {
     TextLines lines;
@@ -61,8 +63,11 @@ TextLines textLinesOf(const std::vector<std::string>& log) {
             return text;
         };
         if (words[0] == "setTextSize") size = std::stoi(words[1]);
-        if (words[0] == "prepareText" || words[0] == "prepareTextLater")
-            lines.prepared.insert(words[1] + "|" + middle(2, 1) + "|" + words.back());
+        if (words[0] == "prepareText" || words[0] == "prepareTextLater") {
+            const std::string key = words[2] + "|" + middle(3, 1) + "|" + words.back();
+            lines.prepared.insert(key);
+            lines.shownIn[key] = words[1];
+        }
         if (words[0] == "drawText")
             lines.drawn.insert(std::to_string(size) + "|" + middle(3, 2) + "|" +
                                words[words.size() - 2]);
@@ -110,6 +115,15 @@ TEST_F(Loop, EveryTextTheGameShowsInEitherLanguageIsPreparedAtStartUp) {
     const std::set<std::string> expected = {"■|000000", "Music Room|000000", "GameOver|ff0000",
                                             "GameClear|00ff00"};
     EXPECT_EQ(shared, expected);
+    // Each line is marked with the one language that shows it (the browser fetches the other
+    // language's lines behind the title), and only the shared ones with none.
+    for (const auto& [tour, mark] :
+         {std::pair{&japanese.drawn, "ja"}, std::pair{&english.drawn, "en"}})
+        for (const std::string& line : *tour) {
+            const std::string shownIn = japanese.shownIn[line];
+            const std::string text = line.substr(line.find('|') + 1);
+            EXPECT_EQ(shownIn, shared.count(text) ? "any" : mark) << line;
+        }
 }
 
 TEST_F(Loop, ClosingTheWindowOnTheTitleShutsDownWithExitCodeZero) {

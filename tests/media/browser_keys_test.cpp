@@ -1,7 +1,7 @@
 // The browser's keys: KeyboardEvent.code values as the usages the bindings keep, and the text
-// atlas (written by web/text_atlas before this runs) holding every line the pause menu and the
-// hint can show for any key a player can bind there and any value of its rows, in both
-// languages, so none is blank.
+// atlases (written by web/text_atlas before this runs, one per language) holding every line
+// the pause menu and the hint can show in their language for any key a player can bind there
+// and any value of its rows, so none is blank, and none of the other language's.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -149,7 +149,8 @@ std::vector<std::string> everyKeyboardCode() {
 
 using AtlasLine = std::tuple<int, uint32_t, std::string>;  // size, colour, text
 
-std::set<AtlasLine> readAtlas(const char* path) {
+std::set<AtlasLine> readAtlas(Language language) {
+    const std::string path = std::string(HANEMARI_TEXT_ATLASES) + "/" + textAtlasFile(language);
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> packed{std::istreambuf_iterator<char>(in), {}};
     std::vector<uint8_t> bytes;
@@ -162,6 +163,13 @@ std::set<AtlasLine> readAtlas(const char* path) {
     return lines;
 }
 
+// Read once, by the first test that asks.
+const std::set<AtlasLine>& atlasOf(Language language) {
+    static const std::set<AtlasLine> atlases[] = {readAtlas(Language::Japanese),
+                                                  readAtlas(Language::English)};
+    return atlases[int(language)];
+}
+
 void expectInAtlas(const std::set<AtlasLine>& atlas, const Overlay& overlay, const char* what) {
     for (int i = 0; i < overlay.textCount; ++i) {
         const OverlayText& t = overlay.texts[i];
@@ -170,8 +178,8 @@ void expectInAtlas(const std::set<AtlasLine>& atlas, const Overlay& overlay, con
 }
 
 TEST(BrowserKeys, TheTextAtlasNamesEveryKeyThePlayerCanBind) {
-    const std::set<AtlasLine> atlas = readAtlas(HANEMARI_TEXT_ATLAS);
-    ASSERT_FALSE(atlas.empty()) << HANEMARI_TEXT_ATLAS;
+    for (Language language : {Language::Japanese, Language::English})
+        ASSERT_FALSE(atlasOf(language).empty()) << textAtlasFile(language);
     int bindable = 0;
     for (const std::string& code : everyKeyboardCode()) {
         const int usage = keyUsageOf(code.c_str());
@@ -187,22 +195,20 @@ TEST(BrowserKeys, TheTextAtlasNamesEveryKeyThePlayerCanBind) {
                 menuRebind(menu, settings, usage, false);
                 Overlay overlay;
                 menuOverlay(menu, settings, language, overlay);
-                expectInAtlas(atlas, overlay, code.c_str());
+                expectInAtlas(atlasOf(language), overlay, code.c_str());
             }
     }
     EXPECT_EQ(bindable, int(browserKeyUsages().size()));
     for (Language language : {Language::Japanese, Language::English}) {
         Overlay overlay;
         hintOverlay(Settings{}, language, overlay);
-        expectInAtlas(atlas, overlay, "the hint");
+        expectInAtlas(atlasOf(language), overlay, "the hint");
     }
 }
 
 // The main page as the browser shows it (no Window size row, no F12): every value each row can
 // take, Whole pixels only among them, in both languages.
 TEST(BrowserKeys, TheTextAtlasHoldsTheMainPageWithEveryValue) {
-    const std::set<AtlasLine> atlas = readAtlas(HANEMARI_TEXT_ATLAS);
-    ASSERT_FALSE(atlas.empty()) << HANEMARI_TEXT_ATLAS;
     for (Language language : {Language::Japanese, Language::English})
         for (int switches = 0; switches < 8; ++switches)
             for (int volume = 0; volume <= kMaxVolume; ++volume) {
@@ -217,8 +223,37 @@ TEST(BrowserKeys, TheTextAtlasHoldsTheMainPageWithEveryValue) {
                 settings.effectsVolume = kMaxVolume - volume;
                 Overlay overlay;
                 menuOverlay(menu, settings, language, overlay);
-                expectInAtlas(atlas, overlay, "the main page");
+                expectInAtlas(atlasOf(language), overlay, "the main page");
             }
+}
+
+// The page fetches only the starting language's atlas before the title: neither carries a
+// line of the other language's menu pages that its own does not show.
+TEST(BrowserKeys, EachAtlasLeavesOutTheOtherLanguagesMenu) {
+    auto menuLines = [](Language language) {
+        std::set<AtlasLine> lines;
+        for (MenuPage page : {MenuPage::Main, MenuPage::Controls}) {
+            PauseMenu menu;
+            openMenu(menu);
+            menu.page = page;
+            menu.scaleOffered = menu.screenshotOffered = false;
+            Overlay overlay;
+            menuOverlay(menu, Settings{}, language, overlay);
+            for (int i = 0; i < overlay.textCount; ++i)
+                lines.insert({kOverlayTextSize, overlay.texts[i].colour, overlay.texts[i].text});
+        }
+        return lines;
+    };
+    const std::set<AtlasLine> menus[] = {menuLines(Language::Japanese),
+                                         menuLines(Language::English)};
+    int othersOnly = 0;
+    for (int own = 0; own < 2; ++own)
+        for (const AtlasLine& line : menus[1 - own]) {
+            if (menus[own].count(line)) continue;
+            ++othersOnly;
+            EXPECT_FALSE(atlasOf(Language(own)).count(line)) << own << ": " << std::get<2>(line);
+        }
+    EXPECT_GT(othersOnly, 20);  // the two menus' labels differ
 }
 
 }  // namespace

@@ -197,11 +197,17 @@ int drawText(int x, int y, const char* text, uint32_t colour, uint32_t edge) {
     if (recording) add(join({"drawText", num(x), num(y), text, hex(colour), num(edge)}));
     return 0;
 }
-void prepareText(int size, const char* text, uint32_t colour) {
-    if (recording) add(join({"prepareText", num(size), text, hex(colour)}));
+// The language a line is shown in, if only one shows it, leads: texts may hold spaces.
+std::string shownInWord(std::optional<Language> shownIn) {
+    return !shownIn ? "any" : *shownIn == Language::English ? "en" : "ja";
 }
-void prepareTextLater(int size, const char* text, uint32_t colour) {
-    if (recording) add(join({"prepareTextLater", num(size), text, hex(colour)}));
+void prepareText(int size, const char* text, uint32_t colour, std::optional<Language> shownIn) {
+    if (recording) add(join({"prepareText", shownInWord(shownIn), num(size), text, hex(colour)}));
+}
+void prepareTextLater(int size, const char* text, uint32_t colour,
+                      std::optional<Language> shownIn) {
+    if (recording)
+        add(join({"prepareTextLater", shownInWord(shownIn), num(size), text, hex(colour)}));
 }
 int setTextSize(int size) {
     if (recording) add(join({"setTextSize", num(size)}));

@@ -168,6 +168,7 @@ function rects(page) {
       controls: [...document.querySelectorAll('.touch-controls button')].map((e) =>
         ({ name: e.getAttribute('aria-label'), shown: e.offsetParent !== null, ...r(e) })),
       pad: r(document.getElementById('pad')), buttons: r(document.getElementById('buttons')),
+      face: r(document.querySelector('#pad .face')),
       view: { width: visualViewport.width, height: visualViewport.height, scale: visualViewport.scale,
         left: visualViewport.offsetLeft, top: visualViewport.offsetTop, scrollX, scrollY },
       legend: { shown: getComputedStyle(document.getElementById('legend')).visibility === 'visible',
@@ -199,8 +200,13 @@ for (const device of devices) {
     }
     if (r.view.width > r.view.height)
       assert.ok(r.pad.right <= r.canvas.left && r.buttons.left >= r.canvas.right, 'landscape: pad left, buttons right');
-    else
+    else {
       assert.ok(r.pad.top >= r.canvas.bottom && r.buttons.top >= r.canvas.bottom, 'portrait: controls below');
+      // Picture at the top, the controls right under it: no wide black band between the two.
+      assert.ok(r.canvas.top <= 1, `portrait: the picture at the top (${r.canvas.top})`);
+      const gap = Math.min(r.face.top, ...r.controls.map((c) => c.top)) - r.canvas.bottom;
+      assert.ok(gap >= 0 && gap <= 24, `portrait: ${gap} px between the picture and the controls`);
+    }
     assert.ok(!r.legend.shown, 'the keyboard legend gives way to the controls');
     assert.deepEqual(errors, []);
     await page.close();

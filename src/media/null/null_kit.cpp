@@ -9,7 +9,8 @@
 #include "media/kit_internal.h"
 #include "media/media.h"
 
-void (*nullKitPreparedText)(int size, const char* text, uint32_t colour) = nullptr;
+void (*nullKitPreparedText)(int size, const char* text, uint32_t colour,
+                            std::optional<Language> shownIn) = nullptr;
 
 namespace {
 MediaOptions options;
@@ -45,11 +46,12 @@ uint32_t makeColor(int r, int g, int b) {
 }
 int drawImage(int, int, int, int) { return 0; }
 int drawText(int, int, const char*, uint32_t, uint32_t) { return 0; }
-void prepareText(int size, const char* text, uint32_t colour) {
-    if (nullKitPreparedText) nullKitPreparedText(size, text, colour);
+void prepareText(int size, const char* text, uint32_t colour, std::optional<Language> shownIn) {
+    if (nullKitPreparedText) nullKitPreparedText(size, text, colour, shownIn);
 }
-void prepareTextLater(int size, const char* text, uint32_t colour) {
-    if (nullKitPreparedText) nullKitPreparedText(size, text, colour);
+void prepareTextLater(int size, const char* text, uint32_t colour,
+                      std::optional<Language> shownIn) {
+    if (nullKitPreparedText) nullKitPreparedText(size, text, colour, shownIn);
 }
 int setTextSize(int) { return 0; }
 int setBrightness(int, int, int) { return 0; }

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "media/media.h"
 
 // Called by prepareText and prepareTextLater with their arguments; null: nothing is called.
-extern void (*nullKitPreparedText)(int size, const char* text, uint32_t colour);
+extern void (*nullKitPreparedText)(int size, const char* text, uint32_t colour,
+                                   std::optional<Language> shownIn);

@@ -152,6 +152,8 @@ bool platform::startFonts() {
     return true;
 }
 
+void platform::fontLanguage(Language) {}
+
 void platform::stopFonts() {
     finishFontSearch();
     for (auto& [size, font] : fonts)

@@ -1,6 +1,7 @@
-// The text atlas shipped with the browser build: every prepared line as its alpha, the rest
-// of its pixels being the line's colour. Written by web/text_atlas.cpp on the desktop, read by
-// the browser's font (font.cpp). Little-endian, zlib-compressed as a whole:
+// The text atlases shipped with the browser build, one per language: every line the game
+// prepares for that language (and those every language shows) as its alpha, the rest of its
+// pixels being the line's colour. Written by web/text_atlas.cpp on the desktop, read by the
+// browser's font (font.cpp). Little-endian, zlib-compressed as a whole:
 //   "HMTA1\n", then per line: u16 size, u32 colour (0xRRGGBB), u32 zeroPixel, u16 text bytes,
 //   the UTF-8 text, u16 width, u16 height, width * height alpha bytes.
 #pragma once
@@ -13,7 +14,12 @@
 #include <string>
 #include <vector>
 
-constexpr const char* kTextAtlasFile = "text_atlas.bin";  // in the data folder
+#include "media/media.h"
+
+// In the data folder, by Language.
+constexpr int kTextLanguages = 2;
+constexpr const char* kTextAtlasFiles[kTextLanguages] = {"text_atlas_ja.bin", "text_atlas_en.bin"};
+inline const char* textAtlasFile(Language language) { return kTextAtlasFiles[int(language)]; }
 constexpr char kTextAtlasMagic[] = "HMTA1\n";
 constexpr size_t kTextAtlasMagicSize = 6;
 
