@@ -1,6 +1,6 @@
 // Fuzzes the demo parser: any bytes must parse or fail cleanly (with a message that prints
 // whole: no control byte, a NUL least of all), and whatever parses must write back to text
-// that parses to the same demo.
+// that parses to the same demo, its actions at the same places.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -20,10 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Demo again;
     if (!parseDemo(formatDemo(demo), again, error)) std::abort();
     if (again.hasSeed != demo.hasSeed || again.seed != demo.seed ||
-        again.runs.size() != demo.runs.size())
+        again.runs.size() != demo.runs.size() || again.actions.size() != demo.actions.size())
         std::abort();
+    // Written as version 2 exactly when there is an action (or it was read as 2).
+    if (again.version != (demo.actions.empty() ? demo.version : 2)) std::abort();
     for (size_t i = 0; i < demo.runs.size(); ++i)
         if (again.runs[i].keys != demo.runs[i].keys || again.runs[i].count != demo.runs[i].count)
+            std::abort();
+    for (size_t i = 0; i < demo.actions.size(); ++i)
+        if (again.actions[i].at != demo.actions[i].at ||
+            again.actions[i].code != demo.actions[i].code)
             std::abort();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "media/media.h"
 #include "play/game_state.h"
+#include "play/music.h"
 #include "play/play.h"
 #include "roster.h"
 #include "screens/screens.h"
@@ -88,13 +89,56 @@ void resetGameState() {
     resetEnemies();
 }
 
-void runFrameLoop() {
+namespace {
+
+// What a game in progress leaves sounding: its track (stopped and released) and the effects
+// and end tunes it may have started. The brightness a door fade had lowered comes back.
+void endAttempt() {
+    for (int32_t sound :
+         {assets.jumpSound, assets.stompSound, assets.doorSound, assets.playerDeathSound,
+          assets.bossDefeatSound, assets.music06, assets.music07})
+        stopSound(sound);
+    stopAndReleaseMusic();
+    if (game.doorFade) setBrightness(255, 255, 255);
+}
+
+}  // namespace
+
+bool applyGameAction(int action) {
+    // Both act on a game in progress only; elsewhere they are taken and do nothing.
+    if (!stageInProgress()) return false;
+    if (action == RetryStage) {
+        endAttempt();
+        // As a new game from the title to this stage: the outer loop's reset, then the stage
+        // select's choice. The title track stands as current, not sounding, so the stage's
+        // first frame replaces it as after the stage select.
+        currentMusic = titleMusic;
+        setTextSize(20);
+        resetGameState();
+        game.stageIndex = stageNumber - 1;
+        return false;
+    }
+    if (action == BackToTitle) {
+        endAttempt();
+        screenState = ModeSelect;
+        return true;
+    }
+    return false;
+}
+
+bool runFrameLoop() {
     for (;;) {
-        if (pumpMessages() != 0) return;
-        if (clearFrame() != 0) return;
+        if (pumpMessages() != 0) return false;
+        if (clearFrame() != 0) return false;
         uint8_t snapshot[256];
         readKeyboard(snapshot);
         updateKeyHeld(snapshot);
+        // An action the shell asked for before this frame, in place of the screen's step when
+        // it leaves.
+        if (applyGameAction(takeGameAction())) {
+            endOfPass();
+            return true;
+        }
         bool ended = false;
         switch (screenState) {
             case ModeSelect:
@@ -114,11 +158,16 @@ void runFrameLoop() {
         }
         if (ended) {
             endOfPass();
-            return;
+            return false;
+        }
+        // An action that ended a result screen's wait during the step.
+        if (applyGameAction(takeGameAction())) {
+            endOfPass();
+            return true;
         }
         int presented = presentFrame();
         endOfPass();
-        if (presented != 0) return;
+        if (presented != 0) return false;
     }
 }
 
@@ -129,8 +178,8 @@ void runOuterLoop() {
         resetGameState();
         playSound(titleMusic, 3, 1);
         if (presentFrame() != 0) return;
-        runFrameLoop();
-        if (!game.playerDead && !game.gameCleared) return;
+        const bool leftForTitle = runFrameLoop();
+        if (!leftForTitle && !game.playerDead && !game.gameCleared) return;
     }
 }
 

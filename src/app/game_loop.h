@@ -11,8 +11,13 @@ bool startUp();
 void updateKeyHeld(const uint8_t snapshot[256]);
 // Every field of GameState to its reset value, and the enemies rebuilt from the roster.
 void resetGameState();
-// Runs frames until the window closes, the kit fails or a game ends.
-void runFrameLoop();
+// Applies a game action (GameAction) taken from the kit: true when it ends the frame loop
+// for the title (BackToTitle), false otherwise (RetryStage resets the game to the stage's
+// start; 0, an unknown code or a game not in progress changes nothing).
+bool applyGameAction(int action);
+// Runs frames until the window closes, the kit fails or a game ends; true when it ended for
+// the title by a game action.
+bool runFrameLoop();
 // The outer loop, one pass per game, until a frame loop ends without a finished game.
 void runOuterLoop();
 // Releases the title music and closes the kit.

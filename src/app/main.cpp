@@ -23,6 +23,7 @@
 #include "media/record/demo.h"
 #include "media/record/demo_io.h"
 #include "media/responder.h"
+#include "play/game_state.h"
 #include "shell/progress_shell.h"
 #include "shell/progress_store.h"
 #include "shell/settings.h"
@@ -178,6 +179,13 @@ int main(int argc, char** argv) {
             return usageError(opts.replayPath + ":" + std::to_string(error.line) + ": " +
                               error.message);
         }
+        // The file may carry any code; only the game knows which it has.
+        for (const DemoAction& action : demo.actions)
+            if (action.code > kGameActionCount)
+                return usageError(opts.replayPath + ":" + std::to_string(action.line) +
+                                  ": unknown action " + std::to_string(action.code) +
+                                  "; the actions are 1 (retry the stage) and 2 (back to the "
+                                  "title)");
     }
 
     std::vector<ScreenshotRequest> shots = opts.screenshots;

@@ -46,6 +46,8 @@ const char* const kUsageText =
     "A demo file starts with the line 'hanemari-demo 1', may have a 'seed N' line, and then\n"
     "has lines 'COUNT KEYS': COUNT snapshots with KEYS down, KEYS being '-' or names from\n"
     "enter, z, c, up, down, left, right joined by '+'. Lines starting with '#' are comments.\n"
+    "Version 2 ('hanemari-demo 2') may also have lines 'action CODE' between them: 1 retries\n"
+    "the stage, 2 goes back to the title.\n"
     "\n"
     "Exit status:\n"
     "  0  the game ended normally (window closed, demo or --frames exhausted) and every output\n"

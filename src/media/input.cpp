@@ -1,6 +1,7 @@
 // Input: the keyboard snapshot by DirectInput scan code with game controllers merged into it,
-// holding still while the window is inactive, waiting for a key, and demo replay and recording
-// of every snapshot read. The platform reports keys and focus through kit_internal.h's events.
+// holding still while the window is inactive, waiting for a key, demo replay and recording
+// of every snapshot read, and the game actions the shell posts. The platform reports keys and focus
+// through kit_internal.h's events.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +33,25 @@ bool hadFocus = false;
 
 // Replay and recording.
 DemoCursor cursor;
+
+// Game actions. One the shell posted is delivered at the next point that looks for it (the
+// game taking one, or a waitAnyKey poll after its snapshot) and recorded there, at the count
+// of snapshots read; a replay delivers the demo's at the same points and counts. A delivered
+// action ends a wait and stays until the game takes it.
+int postedAction = 0;
+int deliveredAction = 0;
+
+bool deliverAction() {
+    if (deliveredAction) return true;
+    if (options.replay) {
+        deliveredAction = nextAction(*options.replay, cursor);
+    } else {
+        deliveredAction = postedAction;
+        postedAction = 0;
+    }
+    if (deliveredAction && options.record) recordAction(static_cast<uint8_t>(deliveredAction));
+    return deliveredAction != 0;
+}
 
 // Half the stick's travel counts as a press.
 constexpr int kStickThreshold = 16384;
@@ -161,6 +181,7 @@ void kit::padButtonPressed(PadButton button) { responderPadButton(button); }
 void kit::initInput() {
     forgetKeys();
     cursor = DemoCursor{};
+    postedAction = deliveredAction = 0;
     if (options.record) startRecording(*options.record, mediaSeed());
     if (!options.replay) startSessionRecording(mediaSeed());
     // The game starts at once; focus only starts to matter once the window has had it
@@ -192,6 +213,20 @@ int readKeyboard(uint8_t keys[256]) {
     return 0;
 }
 
+void postGameAction(int code) {
+    // A replay's actions are the demo's, as its keys are.
+    if (code < 1 || code > kMaxDemoAction || options.replay) return;
+    postedAction = code;
+}
+
+int takeGameAction() {
+    if (!deliverAction()) return 0;
+    const int code = deliveredAction;
+    deliveredAction = 0;
+    if (traceEventsOn) addTraceEvent("[\"action\"," + std::to_string(code) + "]");
+    return code;
+}
+
 int pumpMessages() {
     frameWorkBegin();
     if (!closed && running) {
@@ -216,6 +251,7 @@ int waitAnyKey() {
         bool released = false;
         while (takeSnapshot(keys)) {
             ++consumed;
+            if (deliverAction()) break;
             bool down = demoKeysOf(keys) != 0;
             if (!down)
                 released = true;
@@ -249,6 +285,7 @@ int waitAnyKey() {
         uint8_t keys[256];
         takeSnapshot(keys);
         ++consumed;
+        if (deliverAction()) break;
         bool down = anyDown(keys);
         if (!down)
             released = true;

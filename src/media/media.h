@@ -86,8 +86,18 @@ int clearFrame();
 // frame loop and result screen: shows the back buffer, paced to 60 frames per second.
 // 0, or -1 when the kit is not running.
 int presentFrame();
-// result screen: waits until no key is down, then until one goes down (or the window closes).
+// result screen: waits until no key is down, then until one goes down (or the window closes,
+// or a game action is delivered).
 int waitAnyKey();
+// The game's actions: what a menu asks of the game beyond its keys (retry, leave), carried as a
+// code 1..255 whose meaning the game alone knows (GameAction in play/game_state.h).
+// shell: asks for action `code`; it is delivered at the game's next takeGameAction or
+// waitAnyKey poll (ending the wait). A later post before then replaces it; ignored in a replay.
+void postGameAction(int code);
+// frame loop, right after readKeyboard and after the screen's step: the action delivered to
+// the game now, or 0. Recorded into the demo being written where it was delivered, given by the
+// demo being replayed at the same point, traced as ["action", code].
+int takeGameAction();
 // app shutdown: closes the window and releases everything still held.
 int shutdownMedia();
 

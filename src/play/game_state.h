@@ -12,6 +12,15 @@
 // Quirk: no screen has 3; kept, every trace names the screens by these numbers.
 enum ScreenState : int32_t { ModeSelect = 0, StageSelect = 1, Play = 2, MusicRoom = 4 };
 
+// What the menus may ask of the game beyond its keys, carried by the kit as these codes
+// (postGameAction, takeGameAction); demos and traces record the numbers.
+enum GameAction : int32_t {
+    NoGameAction = 0,
+    RetryStage = 1,   // the stage chosen last starts again, as if chosen on the stage select
+    BackToTitle = 2,  // the game ends and the title follows, as after a result screen
+};
+constexpr int32_t kGameActionCount = 2;  // codes 1..kGameActionCount
+
 struct Enemy {
     uint8_t alive;  // takes part in play
     int32_t x, y;   // world pixels, top-left of the 32 x 32 body
@@ -78,6 +87,13 @@ extern int32_t currentMusic;  // the one looping track now playing
 extern int32_t modeCursor, stageCursor, stageNumber, trackCursor;
 extern int32_t enemyCount[kStageCount];         // set at start-up: each roster's length
 extern int32_t fireballPeriod[kFireballSlots];  // slots 0 and 1 set at start-up; slot 2 is 80
+
+// A stage is being played (its result screen included): where the game actions apply.
+inline bool stageInProgress() {
+    return screenState == Play && stageNumber >= 1 && stageNumber <= kStageCount;
+}
+// The game-over screen is up (or the frame that showed it has not ended yet).
+inline bool gameOverShown() { return stageInProgress() && game.playerDead; }
 
 inline bool keyPressed(int key) { return keyHeld[key] == 1; }
 inline bool keyHeldDown(int key) { return keyHeld[key] > 1; }

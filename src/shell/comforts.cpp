@@ -1,6 +1,6 @@
-// What the shell offers the player around the game: the pause menu opened by Esc, P, Pause or a
-// pad's Back (and by focus loss), the first-run hint, the F12 screenshot and its note, the key
-// bindings, and saving the settings the menu changes. Keys are USB HID usages.
+// What the shell offers around the game: the pause menu (Esc, P, Pause, a pad's Back, focus
+// loss), R to retry on the game-over screen, the first-run hint, the F12 screenshot and its note,
+// the key bindings, and saving what the menu changes. Keys are USB HID usages.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "media/responder.h"
+#include "play/game_state.h"
 #include "shell/pause_menu.h"
 #include "shell/progress_shell.h"
 #include "shell/shell.h"
@@ -28,7 +29,7 @@ std::string noteText;
 constexpr uint64_t kNoteFrames = 120;  // 2 s at 60 frames per second
 
 // Keys the comforts answer to, by USB HID usage.
-constexpr int kReturn = 40, kEscape = 41, kBackspace = 42, kP = 19, kF12 = 69, kPause = 72,
+constexpr int kReturn = 40, kEscape = 41, kBackspace = 42, kP = 19, kR = 21, kF12 = 69, kPause = 72,
               kRight = 79, kLeft = 80, kDown = 81, kUp = 82, kKeypadEnter = 88;
 
 // The hint, the overlays and their texts are for a window; the player's events are answered
@@ -85,6 +86,13 @@ void apply(MenuResult result) {
         case MenuResult::Quit:
             requestClose();
             break;
+        // The game applies them when it next runs (and a recording keeps them).
+        case MenuResult::Retry:
+            postGameAction(RetryStage);
+            break;
+        case MenuResult::ToTitle:
+            postGameAction(BackToTitle);
+            break;
         default:
             break;
     }
@@ -99,6 +107,7 @@ void openPauseMenu() {
     menu.maxScale = largestScale();
     menu.scaleOffered = windowScaleChoosable();
     menu.screenshotOffered = screenshotsKept();
+    menu.stageOffered = stageInProgress();
     openMenu(menu);
     repaintWindow();
 }
@@ -121,6 +130,10 @@ bool isBound(int code) {
 bool opensMenu(int code) {
     return !isBound(code) && (code == kEscape || code == kPause || code == kP);
 }
+
+// On the game-over screen R retries at once, unless the player bound it to a game key.
+bool retryKeyFree() { return !isBound(kR); }
+bool retriesNow(int code) { return code == kR && retryKeyFree() && gameOverShown(); }
 
 // The menu's meaning of a key; false when the key means nothing there.
 bool menuInputOf(int code, MenuInput& input) {
@@ -224,7 +237,8 @@ void pointerPressed(int x, int y) {
 }
 
 bool keyIsRead(int usage) {
-    return usage > 0 && (menu.open || isBound(usage) || opensMenu(usage) || usage == kKeypadEnter);
+    return usage > 0 && (menu.open || isBound(usage) || opensMenu(usage) || usage == kKeypadEnter ||
+                         retriesNow(usage));
 }
 
 bool comfortKey(int code) {
@@ -250,6 +264,10 @@ bool comfortKey(int code) {
     }
     if (opensMenu(code)) {
         openPauseMenu();
+        return true;
+    }
+    if (retriesNow(code)) {
+        postGameAction(RetryStage);
         return true;
     }
     return false;
@@ -305,6 +323,8 @@ const Overlay* currentOverlay() {
         noteOverlay(noteText.c_str(), overlay);
     } else if (hintShown) {
         hintOverlay(current, language, overlay);
+    } else if (gameOverShown() && retryKeyFree()) {
+        noteOverlay(retryNoteText(language), overlay);
     } else {
         overlay = Overlay{};
         if (!progressOverlay(overlay, language == Language::English, current.stageTimer))

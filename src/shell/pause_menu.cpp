@@ -30,6 +30,7 @@ struct Words {
     const char* scaleRefusedFormat;  // printf, one int: the scale that did not fit
     const char* screenshot;
     const char* screenshotFailed;
+    const char* retryNote;
 };
 
 constexpr Words kJapanese = {
@@ -51,6 +52,7 @@ constexpr Words kJapanese = {
     "保存された%d倍はこの画面に入りません",
     "画面写真を保存しました",
     "画面写真を保存できませんでした",
+    "R: ステージをやり直す",
 };
 
 constexpr Words kEnglish = {
@@ -72,6 +74,7 @@ constexpr Words kEnglish = {
     "The saved %dx does not fit this screen",
     "Screenshot saved",
     "The screenshot could not be saved",
+    "R: retry the stage",
 };
 
 const Words& words(Language language) {
@@ -84,13 +87,16 @@ int languageIndex(Language language) { return language == Language::English; }
 constexpr uint32_t kTextColour = 0x000000;
 constexpr uint32_t kGreyColour = 0x505050;
 
-// The menu panel and its rows (pixels on the 640 x 480 picture).
-// The picture's top 60 rows stay in view above the panel and its border.
-constexpr OverlayRect kPanel = {80, 62, 480, 368};
+// The menu panel and its rows (pixels on the 640 x 480 picture), laid out for eleven rows; a
+// page with more (a stage's Retry and Back to title) grows the panel downwards by a row pitch
+// each, so the picture's top 60 rows stay in view above the panel and its border, and the
+// tallest page still ends at the picture's bottom edge.
+constexpr OverlayRect kPanel = {80, 62, 480, 366};
 constexpr int kTitleY = 74;
 constexpr int kFirstRowY = 110;
 constexpr int kRowPitch = 26;
 constexpr int kHelpY = 396;  // below the last row's highlight, within the panel
+constexpr int kPanelRows = 11;
 constexpr int kLabelX = 124;
 constexpr int kValueX = 390;
 constexpr int kCursorX = 96;
@@ -128,10 +134,19 @@ int rowCount(const PauseMenu& menu) {
     return menu.page == MenuPage::Main ? int(kMainRows) : kControlsRows;
 }
 
-// The window size is left out where the page sizes the picture.
+// The window size is left out where the page sizes the picture; retrying and leaving for the
+// title outside a stage.
 bool rowShown(const PauseMenu& menu, int row) {
-    return menu.page != MenuPage::Main || settingOfMenuRow(row).kind != SettingKind::Scale ||
-           menu.scaleOffered;
+    if (menu.page != MenuPage::Main) return true;
+    if (row == RowRetry || row == RowBackToTitle) return menu.stageOffered;
+    return settingOfMenuRow(row).kind != SettingKind::Scale || menu.scaleOffered;
+}
+
+// Pixels the page's panel grows by below its bottom.
+int growthOf(const PauseMenu& menu) {
+    int shown = 0;
+    for (int i = 0; i < rowCount(menu); ++i) shown += rowShown(menu, i);
+    return std::max(0, shown - kPanelRows) * kRowPitch;
 }
 
 // The row `step` (1 or -1) rows away from the cursor, round the page, past hidden rows.
@@ -261,6 +276,12 @@ MenuResult menuInput(PauseMenu& menu, Settings& s, MenuInput input) {
         case RowQuit:
             menu.open = false;
             return MenuResult::Quit;
+        case RowRetry:
+            menu.open = false;
+            return MenuResult::Retry;
+        case RowBackToTitle:
+            menu.open = false;
+            return MenuResult::ToTitle;
         case RowControls:
             menu.page = MenuPage::Controls;
             menu.cursor = 0;
@@ -309,8 +330,9 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
     if (!menu.open) return;
     const Words& w = words(language);
     o.dim = true;
-    o.panels[o.panelCount++] = kPanel;
+    o.panels[o.panelCount++] = {kPanel.x, kPanel.y, kPanel.w, kPanel.h + growthOf(menu)};
     o.highlight = true;
+    const int helpY = kHelpY + growthOf(menu);
     auto row = [&menu](int i) { return kFirstRowY + kRowPitch * rowSlot(menu, i); };
     o.highlightRect = {kPanel.x + 8, row(menu.cursor) - 3, kPanel.w - 16, kRowPitch};
     if (menu.page == MenuPage::Main) {
@@ -349,14 +371,14 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
         const int openers = escFree && pFree ? 0 : escFree ? 1 : pFree ? 2 : 3;
         const char* help = menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot;
         if (menu.refusedScale > 0 && menu.cursor == RowScale && rowShown(menu, RowScale)) {
-            addFormatted(o, kCursorX, kHelpY, w.scaleRefusedFormat, menu.refusedScale, kGreyColour);
+            addFormatted(o, kCursorX, helpY, w.scaleRefusedFormat, menu.refusedScale, kGreyColour);
         } else if (openers == 0) {
-            addText(o, kCursorX, kHelpY, help, kGreyColour);
+            addText(o, kCursorX, helpY, help, kGreyColour);
         } else if (o.textCount < kMaxOverlayTexts) {
             char* slot = o.buffer[o.textCount];
             std::snprintf(slot, sizeof o.buffer[0], "%s%s", w.menuOpeners[openers],
                           help + std::strlen(w.menuOpeners[0]));
-            addText(o, kCursorX, kHelpY, slot, kGreyColour);
+            addText(o, kCursorX, helpY, slot, kGreyColour);
         }
     } else {
         addText(o, kLabelX, kTitleY, w.controls);
@@ -369,8 +391,7 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
         }
         addText(o, kLabelX, row(kRowDefaults), w.defaults);
         addText(o, kLabelX, row(kRowBack), w.back);
-        addText(o, kCursorX, kHelpY, menu.rebinding >= 0 ? w.pressKey : w.controlsHelp,
-                kGreyColour);
+        addText(o, kCursorX, helpY, menu.rebinding >= 0 ? w.pressKey : w.controlsHelp, kGreyColour);
     }
     addText(o, kCursorX, row(menu.cursor), "■");
 }
@@ -392,13 +413,14 @@ void noteOverlay(const char* text, Overlay& o) {
 }
 
 const char* const* overlayTexts(Language language, int& count) {
-    static const char* lists[2][kMainRows + kGameKeyCount + 16];
+    static const char* lists[2][kMainRows + kGameKeyCount + 17];
     const Words& w = words(language);
     const char** list = lists[language == Language::English];
     count = 0;
-    for (const char* t : {w.paused, w.controls, w.defaults, w.back, w.on, w.off, w.autoScale,
-                          w.languageName, w.controlsHelp, w.pressKey, w.menuKeys,
-                          w.menuKeysWithoutScreenshot, w.screenshot, w.screenshotFailed, "■", "…"})
+    for (const char* t :
+         {w.paused, w.controls, w.defaults, w.back, w.on, w.off, w.autoScale, w.languageName,
+          w.controlsHelp, w.pressKey, w.menuKeys, w.menuKeysWithoutScreenshot, w.screenshot,
+          w.screenshotFailed, w.retryNote, "■", "…"})
         list[count++] = t;
     for (int i = 0; i < kMainRows; ++i)
         list[count++] = settingOfMenuRow(i).label[languageIndex(language)];
@@ -409,3 +431,5 @@ const char* const* overlayTexts(Language language, int& count) {
 const char* screenshotNoteText(Language language, bool saved) {
     return saved ? words(language).screenshot : words(language).screenshotFailed;
 }
+
+const char* retryNoteText(Language language) { return words(language).retryNote; }

@@ -31,6 +31,7 @@ struct PauseMenu {
     // holds the scale the window opened at, and says why while it is selected. Choosing a scale
     // clears it.
     int refusedScale = 0;
+    bool stageOffered = false;  // Retry stage and Back to title are shown (a stage is played)
 };
 
 // What the player did in the menu, named independently of the device.
@@ -40,6 +41,8 @@ enum class MenuResult : uint8_t {
     Nothing,
     Close,            // back to the game
     Quit,             // leave the game
+    Retry,            // the stage again from its start (the shell asks the game for it)
+    ToTitle,          // the game ends for the title (the shell asks the game for it)
     SoundChanged,     // a row of SettingEffect::Sound (volumes): apply to the mixer, save
     WindowChanged,    // a row of SettingEffect::Window: apply to the window, save
     SettingsChanged,  // a row of SettingEffect::Saved (bindings, language, pausing): save
@@ -72,3 +75,5 @@ void noteOverlay(const char* text, Overlay& overlay);
 const char* const* overlayTexts(Language language, int& count);
 // The note after F12: saved, or not.
 const char* screenshotNoteText(Language language, bool saved);
+// The note over the game-over screen naming the key that retries at once.
+const char* retryNoteText(Language language);

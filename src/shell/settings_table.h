@@ -20,14 +20,17 @@ enum MainRow : uint8_t {
     RowLanguage,
     RowPauseOnFocusLoss,
     RowStageTimer,
+    RowRetry,        // shown in a stage only
+    RowBackToTitle,  // shown in a stage only
     RowQuit,
 };
 constexpr int kMainRows = RowQuit + 1;
+constexpr int kStageOnlyRows = 2;  // RowRetry, RowBackToTitle
 constexpr int kNoMenuRow = -1;
 
 // How a row's value is read from the file, written back, stepped in the menu and shown there.
 enum class SettingKind : uint8_t {
-    Action,    // a menu row with no value and no line in the file (Resume, Quit)
+    Action,    // a menu row with no value and no line in the file (Resume, Retry, Quit...)
     Volume,    // a whole number from min to max, shown as the number
     Scale,     // 'auto' (0) or min..max; the menu steps auto, 1 .. the largest that fits
     Switch,    // true or false, shown On or Off
@@ -78,6 +81,10 @@ inline constexpr SettingRow kSettingRows[] = {
     // Set when the first-run hint is dismissed, never from the menu.
     {"game", "hint_seen", SettingKind::Switch, 0, 1, nullptr, &Settings::hintSeen,
      kNoMenuRow, {nullptr, nullptr}, SettingEffect::None},
+    {nullptr, nullptr, SettingKind::Action, 0, 0, nullptr, nullptr,
+     RowRetry, {"ステージをやり直す", "Retry stage"}, SettingEffect::None},
+    {nullptr, nullptr, SettingKind::Action, 0, 0, nullptr, nullptr,
+     RowBackToTitle, {"タイトルに戻る", "Back to title"}, SettingEffect::None},
     {nullptr, nullptr, SettingKind::Action, 0, 0, nullptr, nullptr,
      RowQuit, {"ゲームを終了", "Quit game"}, SettingEffect::None},
 };

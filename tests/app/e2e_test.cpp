@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "media/record/demo.h"
 #include "run_process.h"
@@ -26,6 +27,14 @@ constexpr const char* kTourDemo =
     "1 up\n3 -\n1 enter\n4 -\n1 down\n2 -\n1 enter\n30 -\n60 right\n1 right+c\n40 right+z\n"
     "20 left\n10 -\n";
 
+// Stage 1, walked, retried (from the pause menu); over the first wall into an enemy, retried
+// from the game-over screen; walked, back to the title; the stage select once more. The frames
+// of each retry and the stage's first frame have no key down, so their states compare.
+constexpr const char* kRetryDemo =
+    "hanemari-demo 2\n"
+    "2 -\n1 enter\n2 -\n1 enter\n1 -\n40 right\n1 -\naction 1\n59 right\n1 right+c\n"
+    "150 right\n3 -\naction 1\n1 -\n30 right\naction 2\n20 -\n1 enter\n5 -\n";
+
 struct EndToEnd : ::testing::Test {
     fs::path dir;
     void SetUp() override {
@@ -35,6 +44,7 @@ struct EndToEnd : ::testing::Test {
         for (const char* sub : {"data/image", "data/BGM", "data/SE"})
             fs::create_directories(dir / sub);
         write("tour.demo", kTourDemo);
+        write("retry.demo", kRetryDemo);
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -92,6 +102,68 @@ TEST_F(EndToEnd, RecordThenReplayWithTheRecordedSeedGivesTheSameTrace) {
     EXPECT_TRUE(a == b) << "the replay of the recording differs from the recorded run";
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A trace line's game state: without its frame number, key counters and events.
+std::string stateOf(const std::string& line) {
+    static const std::regex outside("\"frame\":\\d+,|\"keyHeld\":\\[[\\d,]*\\],|,\"events\":.*");
+    return std::regex_replace(line, outside, "");
+}
+
+std::vector<std::pair<uint64_t, int>> actionsIn(const std::string& demoText) {
+    Demo demo;
+    DemoError error;
+    EXPECT_TRUE(parseDemo(demoText, demo, error)) << error.message;
+    std::vector<std::pair<uint64_t, int>> out;
+    for (const DemoAction& a : demo.actions) out.push_back({a.at, a.code});
+    return out;
+}
+
+// Retries and a back-to-title, as the menus ask for them: recorded where they came and replayed
+// to the same trace; each retry leaves the game as the stage's first frame found it.
+TEST_F(EndToEnd, ARunWithRetriesAndABackToTitleReplaysItsRecordingToTheSameTrace) {
+    ProcessResult first = game({"--replay", path("retry.demo"), "--record", path("rec.demo"),
+                                "--trace", path("first.jsonl")});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string recorded = readFile(path("rec.demo"));
+    EXPECT_EQ(recorded.substr(0, 16), "hanemari-demo 2\n");
+    EXPECT_EQ(actionsIn(recorded), actionsIn(kRetryDemo));
+    EXPECT_EQ(snapshotsIn(recorded), snapshotsIn(kRetryDemo));
+
+    ProcessResult second = game({"--replay", path("rec.demo"), "--trace", path("second.jsonl")});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const std::string a = readFile(path("first.jsonl")), b = readFile(path("second.jsonl"));
+    EXPECT_TRUE(a == b) << "the replay of the recording differs from the recorded run";
+    EXPECT_EQ(snapshotsRead(a), snapshotsIn(kRetryDemo));
+
+    const std::vector<std::string> lines = linesOf(a);
+    std::vector<size_t> retries, leaves;
+    size_t stageStart = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("[\"action\",1]") != std::string::npos) retries.push_back(i);
+        if (lines[i].find("[\"action\",2]") != std::string::npos) leaves.push_back(i);
+        if (!stageStart && lines[i].find("\"stageFrames\":1,") != std::string::npos) stageStart = i;
+    }
+    ASSERT_EQ(retries.size(), 2u);
+    ASSERT_EQ(leaves.size(), 1u);
+    ASSERT_GT(stageStart, 0u);
+    // From the pause menu the retry frame is the stage's first; from the game-over screen it
+    // ends the frame that died, and the next is the stage's first.
+    EXPECT_EQ(stateOf(lines[retries[0]]), stateOf(lines[stageStart]));
+    EXPECT_NE(lines[retries[1]].find("[\"waitAnyKey\","), std::string::npos);
+    EXPECT_EQ(stateOf(lines[retries[1] + 1]), stateOf(lines[stageStart]));
+    // Back to the title ends the game as a result screen does: a new game on the title next.
+    EXPECT_NE(lines[leaves[0]].find("\"screen\":0,"), std::string::npos);
+    EXPECT_NE(lines[leaves[0] + 1].find("\"screen\":0,"), std::string::npos);
+    EXPECT_NE(lines[leaves[0] + 1].find("\"stageFrames\":0,"), std::string::npos);
+    EXPECT_NE(lines.back().find("\"screen\":1,"), std::string::npos);
+}
+
 TEST_F(EndToEnd, TheSeedComesFromSeedOverTheDemoOverTheClock) {
     write("seeded.demo", "hanemari-demo 1\nseed 20261213\n5 -\n");
     const struct {
@@ -136,6 +208,9 @@ TEST_F(EndToEnd, TheSameDemoAndSeedGiveByteIdenticalTraces) {
 TEST_F(EndToEnd, UnusableCommandLinesEndWithCodeTwoBeforeRunning) {
     write("bad.demo", "hanemari-demo 1\n# fine\n3 enter+x\n");
     write("late-seed.demo", "hanemari-demo 1\n1 -\nseed 4\n");
+    write("bad-action.demo", "hanemari-demo 2\n3 -\naction\n");
+    write("v1-action.demo", "hanemari-demo 1\n3 -\naction 1\n");
+    write("unknown-action.demo", "hanemari-demo 2\n3 -\naction 1\n2 -\naction 3\n");
     const struct {
         std::vector<std::string> args;
         std::string mentions;
@@ -144,6 +219,12 @@ TEST_F(EndToEnd, UnusableCommandLinesEndWithCodeTwoBeforeRunning) {
         {{"--timedemo", path("late-seed.demo"), "--trace", path("t.jsonl")},
          path("late-seed.demo") + ":3:"},
         {{"--replay", path("missing.demo"), "--trace", path("t.jsonl")}, path("missing.demo")},
+        {{"--replay", path("bad-action.demo"), "--trace", path("t.jsonl")},
+         path("bad-action.demo") + ":3: action must be"},
+        {{"--replay", path("v1-action.demo"), "--trace", path("t.jsonl")},
+         path("v1-action.demo") + ":3: an 'action' line needs"},
+        {{"--replay", path("unknown-action.demo"), "--trace", path("t.jsonl")},
+         path("unknown-action.demo") + ":5: unknown action 3"},
         {{"--frames", "9", "--record", path("nodir/rec.demo")}, path("nodir/rec.demo")},
         {{"--frames", "9", "--trace", path("data")}, path("data")},  // a folder
         {{"--frames", "9", "--screenshot", "1:" + path("data")}, path("data")},

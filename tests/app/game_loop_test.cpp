@@ -1,13 +1,15 @@
 // The outer and frame loops over the fake kit: start-up order, title music, held keys across
-// screens, closing and failures.
+// screens, closing and failures, and the game actions (retry, back to the title).
 #include "app/game_loop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "app/trace.h"
 #include "fake_kit.h"
 #include "media/media.h"
 #include "play/game_state.h"
@@ -163,6 +165,207 @@ TEST_F(Loop, UnknownScreenShowsABlackFrame) {
     runFrameLoop();
     const std::vector<std::string> expected = {"clearFrame", "presentFrame"};
     EXPECT_EQ(fake::log(), expected);
+}
+
+// ---- Game actions ------------------------------------------------------------------------
+
+using Keys = std::set<int>;
+struct Hold {
+    int frames;
+    Keys keys;
+};
+// Snapshots in a script of holds.
+uint64_t readsIn(std::initializer_list<Hold> holds) {
+    uint64_t n = 0;
+    for (const Hold& h : holds) n += static_cast<uint64_t>(h.frames);
+    return n;
+}
+void push(std::initializer_list<Hold> holds) {
+    for (const Hold& h : holds)
+        for (int i = 0; i < h.frames; ++i) fake::pushKeys(h.keys);
+}
+
+// Title, stage select, stage 1.
+const std::initializer_list<Hold> kToStage1 = {{1, {KeyEnter}}, {1, {}}, {1, {KeyEnter}}};
+// Over stage 1's first wall into an enemy (the game-over screen then waits).
+const std::initializer_list<Hold> kIntoAnEnemy = {
+    {60, {KeyRight}}, {1, {KeyRight, KeyC}}, {150, {KeyRight}}, {3, {}}};
+// What is played from the stage's first frame on, in each run compared; that frame has no key
+// down, so the key counters agree whatever was held before.
+const std::initializer_list<Hold> kAfterTheStart = {
+    {1, {}}, {20, {KeyRight}}, {1, {KeyRight, KeyC}}, {20, {KeyRight}}, {5, {}}};
+
+// What a run left: its kit calls from the last line equal to `from` on, the game's whole state
+// (as a trace line shows it) and the sounds still loaded.
+struct RunEnd {
+    std::vector<std::string> tail;
+    std::string state;
+    int liveSounds;
+};
+RunEnd runToEnd(const std::string& from) {
+    EXPECT_EQ(runGame(), 0);
+    const auto& log = fake::log();
+    const auto at = std::find(log.rbegin(), log.rend(), from);
+    EXPECT_NE(at, log.rend()) << from;
+    return {std::vector<std::string>(at.base() - 1, log.end()), traceLine(0, ""),
+            fake::liveSounds()};
+}
+
+// A retry starts the stage as choosing it on the stage select does, wherever it comes from:
+// every call of the frames after it, the whole state and the sounds loaded are those of a run
+// that chose the stage and played the same keys.
+TEST_F(Loop, ARetryStartsTheStageAsTheStageSelectDoes) {
+    push(kToStage1);
+    push(kAfterTheStart);
+    const RunEnd chosen = runToEnd("stopSound music00");
+    ASSERT_GT(chosen.tail.size(), 100u);
+
+    const struct {
+        const char* name;
+        std::initializer_list<Hold> before;  // played in the stage before the retry
+        bool waits;                          // the retry ends a result screen's wait
+    } cases[] = {
+        {"from the pause menu while walking",
+         {{40, {KeyRight}}, {1, {KeyRight, KeyC}}, {1, {}}},
+         false},
+        {"from the game-over screen", kIntoAnEnemy, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        resetRunState();
+        push(kToStage1);
+        push(c.before);
+        // From the pause menu the retry is taken in the frame that reads the next snapshot and
+        // is the stage's first; on the game-over screen after the last snapshot the wait read,
+        // and the next frame is the stage's first.
+        const uint64_t at = readsIn(kToStage1) + readsIn(c.before) + (c.waits ? 0 : 1);
+        fake::scriptAction(at, RetryStage);
+        push(kAfterTheStart);
+        const RunEnd retried = runToEnd("stopSound music00");
+        EXPECT_EQ(retried.tail, chosen.tail);
+        EXPECT_EQ(retried.state, chosen.state);
+        EXPECT_EQ(retried.liveSounds, chosen.liveSounds) << "the first stage track is released";
+        // What the attempt left sounding is stopped: its track, the death and the end tune.
+        const auto& log = fake::log();
+        const auto taken = std::find(log.begin(), log.end(), "takeGameAction 1");
+        ASSERT_NE(taken, log.end());
+        const auto restart = std::find(taken, log.end(), "stopSound music00");
+        for (const char* stop : {"stopSound music01", "deleteSound music01 0",
+                                 "stopSound 自機やられ音", "stopSound music07"})
+            EXPECT_NE(std::find(taken, restart, stop), restart) << stop;
+        EXPECT_EQ(fake::logOf({"waitAnyKey"}).size(), c.waits ? 1u : 0u);
+    }
+}
+
+// Back to the title ends the game as a result screen's key does: the title that follows, the
+// state and the sounds loaded are those after a game over.
+TEST_F(Loop, BackToTheTitleEndsTheGameAsAResultScreenDoes) {
+    // Enter ends the game-over screen's wait; the next frame ends the game; the title follows.
+    push(kToStage1);
+    push(kIntoAnEnemy);
+    push({{1, {KeyEnter}}, {1, {}}, {9, {}}, {1, {KeyDown}}, {5, {}}});
+    const RunEnd overByAKey = runToEnd("playSound music00 3 1");
+
+    const struct {
+        const char* name;
+        std::initializer_list<Hold> before;
+        std::initializer_list<Hold> after;  // from the snapshot after the action's
+        bool waits;
+    } cases[] = {
+        // The frame that takes it ends the game, as the frame after a result screen does.
+        {"from the pause menu while walking",
+         {{40, {KeyRight}}},
+         {{1, {}}, {9, {}}, {1, {KeyDown}}, {5, {}}},
+         false},
+        // It ends the wait and the game at once: the title comes a frame sooner.
+        {"from the game-over screen", kIntoAnEnemy, {{9, {}}, {1, {KeyDown}}, {5, {}}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        resetRunState();
+        push(kToStage1);
+        push(c.before);
+        fake::scriptAction(readsIn(kToStage1) + readsIn(c.before) + (c.waits ? 0 : 1), BackToTitle);
+        push(c.after);
+        const RunEnd left = runToEnd("playSound music00 3 1");
+        EXPECT_EQ(left.tail, overByAKey.tail);
+        EXPECT_EQ(left.state, overByAKey.state);
+        EXPECT_EQ(left.liveSounds, overByAKey.liveSounds);
+        EXPECT_EQ(screenState, ModeSelect);
+    }
+}
+
+// Outside a game in progress an action is taken (a replay gives it back at the same place) and
+// changes nothing.
+TEST_F(Loop, AnActionOutsideAStageChangesNothing) {
+    const struct {
+        const char* name;
+        std::initializer_list<Hold> keys;
+        int action;
+    } cases[] = {
+        {"retry on the title", {{3, {}}, {1, {KeyDown}}, {3, {}}}, RetryStage},
+        {"back to the title on the title", {{3, {}}, {1, {KeyDown}}, {3, {}}}, BackToTitle},
+        {"retry on the stage select",
+         {{1, {KeyEnter}}, {3, {}}, {1, {KeyDown}}, {3, {}}},
+         RetryStage},
+        {"retry in the music room",
+         {{1, {KeyDown}}, {1, {}}, {1, {KeyEnter}}, {4, {}}},
+         RetryStage},
+        {"back to the title in the music room",
+         {{1, {KeyDown}}, {1, {}}, {1, {KeyEnter}}, {4, {}}},
+         BackToTitle},
+        {"an unknown code in a stage", {{1, {KeyEnter}}, {1, {}}, {1, {KeyEnter}}, {9, {}}}, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        resetRunState();
+        push(c.keys);
+        runGame();
+        const std::vector<std::string> plain = fake::log();
+        const std::string plainState = traceLine(0, "");
+
+        fake::reset();
+        resetRunState();
+        push(c.keys);
+        fake::scriptAction(readsIn(c.keys) - 2, c.action);
+        runGame();
+        std::vector<std::string> log = fake::log();
+        const auto taken =
+            std::find(log.begin(), log.end(), "takeGameAction " + std::to_string(c.action));
+        ASSERT_NE(taken, log.end());
+        log.erase(taken);
+        EXPECT_EQ(log, plain);
+        EXPECT_EQ(traceLine(0, ""), plainState);
+    }
+}
+
+// A retry while the door fades the arena in brings the brightness back with the stage.
+TEST_F(Loop, ARetryDuringTheDoorFadeRestoresTheBrightness) {
+    ASSERT_TRUE(startUp());
+    screenState = Play;
+    stageNumber = 4;
+    currentMusic = loadSound("./BGM/music04.mp3", 3, -1);
+    game.stageIndex = 3;  // at stage 4's door
+    game.stageFrames = 1;
+    game.playerX = 3712;
+    game.playerY = 416;
+    game.cameraX = 3200;
+    push({{1, {KeyUp}}, {100, {}}, {3, {}}});
+    fake::scriptAction(101, RetryStage);
+    fake::clearLog();
+    runFrameLoop();
+    const auto& log = fake::log();
+    const auto taken = std::find(log.begin(), log.end(), "takeGameAction 1");
+    ASSERT_NE(taken, log.end());
+    EXPECT_NE(std::find(taken, log.end(), "setBrightness 255 255 255"), log.end());
+    EXPECT_FALSE(game.doorFade);
+    EXPECT_FALSE(game.bossMode);
+    EXPECT_EQ(game.stageIndex, 3);
+    EXPECT_EQ(game.stageFrames, 4);  // the retry's frame and three more
+    EXPECT_EQ(game.playerX, 128);
 }
 
 }  // namespace

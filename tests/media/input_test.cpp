@@ -116,4 +116,91 @@ TEST_F(Kit, RecordWritesEverySnapshotReadWithTheSeed) {
     start(plain);
 }
 
+std::string readText(const fs::path& path) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(readFileBytes(path.c_str(), bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Played live: a posted action is taken once, where the game takes it, and goes into the trace
+// and the recording there; a later post before the take replaces it; codes outside 1..255 are
+// refused.
+TEST_F(Kit, APostedActionIsTakenOnceTracedAndRecordedWhereTaken) {
+    OutputFile file;
+    std::string why;
+    ASSERT_TRUE(openOutput((dir / "live.demo").string(), file, why)) << why;
+    MediaOptions options;
+    options.headless = true;
+    options.record = &file;
+    options.traceEvents = true;
+    options.seedGiven = true;
+    options.seed = 5;
+    restart(options);
+    uint8_t keys[256];
+    EXPECT_EQ(takeGameAction(), 0);
+    readKeyboard(keys);
+    readKeyboard(keys);
+    postGameAction(1);
+    EXPECT_EQ(takeGameAction(), 1);
+    EXPECT_EQ(takeGameAction(), 0);
+    postGameAction(0);
+    postGameAction(256);
+    postGameAction(-1);
+    EXPECT_EQ(takeGameAction(), 0);
+    postGameAction(2);
+    postGameAction(255);
+    EXPECT_EQ(takeGameAction(), 255);
+    EXPECT_EQ(takeTraceEvents(), "[\"action\",1],[\"action\",255]");
+    readKeyboard(keys);
+    postGameAction(2);
+    EXPECT_EQ(takeGameAction(), 2);
+    requestClose();
+    EXPECT_EQ(pumpMessages(), -1);
+    shutdownMedia();
+    ASSERT_TRUE(commitOutput(file, why)) << why;
+    EXPECT_EQ(readText(dir / "live.demo"),
+              "hanemari-demo 2\nseed 5\n2 -\naction 1\naction 255\n1 -\naction 2\n");
+    MediaOptions plain;
+    plain.headless = true;
+    start(plain);
+}
+
+// Replayed: each action is given where it was recorded, a waitAnyKey ends at the snapshot it
+// follows, posts are ignored, and the run recorded meanwhile is the demo again.
+TEST_F(Kit, AReplayGivesItsActionsWhereRecordedAndOneEndsAWait) {
+    Demo demo = demoOf({{0, 2}, {kEnterBit, 1}, {0, 4}, {kZBit, 1}});
+    demo.actions = {{2, 1}, {5, 2}};
+    OutputFile file;
+    std::string why;
+    ASSERT_TRUE(openOutput((dir / "again.demo").string(), file, why)) << why;
+    MediaOptions options;
+    options.headless = true;
+    options.replay = &demo;
+    options.record = &file;
+    options.traceEvents = true;
+    options.seedGiven = true;
+    options.seed = 7;
+    restart(options);
+    uint8_t keys[256];
+    readKeyboard(keys);
+    EXPECT_EQ(takeGameAction(), 0) << "its snapshots not all read yet";
+    readKeyboard(keys);
+    postGameAction(2);
+    EXPECT_EQ(takeGameAction(), 1);
+    EXPECT_EQ(takeGameAction(), 0);
+    readKeyboard(keys);  // enter
+    waitAnyKey();        // two snapshots with no key, then the action, before any key
+    EXPECT_EQ(takeGameAction(), 2);
+    EXPECT_EQ(takeTraceEvents(), "[\"action\",1],[\"waitAnyKey\",2],[\"action\",2]");
+    for (int i = 0; i < 3; ++i) readKeyboard(keys);
+    EXPECT_EQ(demoKeysOf(keys), kZBit);
+    EXPECT_EQ(pumpMessages(), -1);
+    shutdownMedia();
+    ASSERT_TRUE(commitOutput(file, why)) << why;
+    EXPECT_EQ(readText(dir / "again.demo"), formatDemo(demo));
+    MediaOptions plain;
+    plain.headless = true;
+    start(plain);
+}
+
 }  // namespace

@@ -10,13 +10,14 @@
 #include "media/kit_internal.h"
 #include "media/media.h"
 #include "media/responder.h"
+#include "play/game_state.h"
 #include "shell/shell.h"
 
 namespace {
 
 // USB HID usages.
-constexpr int kA = 4, kC = 6, kP = 19, kX = 27, kZ = 29, kReturn = 40, kEscape = 41, kPause = 72,
-              kDown = 81, kUp = 82, kKeypadEnter = 88;
+constexpr int kA = 4, kC = 6, kP = 19, kR = 21, kX = 27, kZ = 29, kReturn = 40, kEscape = 41,
+              kPause = 72, kDown = 81, kUp = 82, kKeypadEnter = 88;
 
 struct Event {
     enum Kind : uint8_t { Down, Up, Pad, FocusLost } kind;
@@ -135,6 +136,64 @@ TEST(KeyRouting, ThroughTheKitsEventEntry) {
         shutdownMedia();
     }
     setResponder(nullptr);
+}
+
+// The game actions the shell asks for: R on the game-over screen, the menu's Retry stage and
+// Back to title in a stage; what the game then takes, and what its keyboard shows.
+TEST(KeyRouting, RetryAndBackToTitleReachTheGameAsActions) {
+    enum Where { Title, Stage, GameOver };
+    const auto none = [](Settings&) {};
+    const auto jumpOnR = [](Settings& s) { s.bindings[GkJump] = kR; };
+    constexpr int kOther = kit::kOtherKey;
+    // Up from Resume: Quit, Back to title, Retry stage (in a stage); Pause when inactive.
+    // clang-format off
+    const struct {
+        const char* name;
+        Where where;
+        std::function<void(Settings&)> file;
+        std::vector<Event> events;
+        int action;                 // what the game takes next, 0 for none
+        std::vector<int> gameKeys;  // scan codes down for the game afterwards
+        bool paused;
+    } cases[] = {
+        {"R on the game-over screen retries", GameOver, none, tap({kR}), RetryStage, {}, false},
+        {"R held there is not the game's", GameOver, none, {down(kR)}, RetryStage, {}, false},
+        {"R in play is a key like any other", Stage, none, {down(kR)}, 0, {kOther}, false},
+        {"R on the title too", Title, none, {down(kR)}, 0, {kOther}, false},
+        {"R bound to Jump is Jump on the game-over screen", GameOver, jumpOnR, {down(kR)}, 0, {KeyC}, false},
+        {"the menu's Retry stage", Stage, none, tap({kEscape, kUp, kUp, kUp, kReturn}), RetryStage, {}, false},
+        {"the menu's Back to title", Stage, none, tap({kEscape, kUp, kUp, kReturn}), BackToTitle, {}, false},
+        {"the menu over the game-over screen offers them too", GameOver, none, tap({kEscape, kUp, kUp, kUp, kReturn}), RetryStage, {}, false},
+        {"on the title the menu has neither", Title, none, tap({kEscape, kUp, kUp, kUp}), 0, {}, true},
+        {"the menu closed on Resume asks nothing", Stage, none, tap({kEscape, kReturn}), 0, {}, false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetRunState();
+        if (c.where != Title) {
+            screenState = Play;
+            stageNumber = 1;
+            game.playerDead = c.where == GameOver;
+        }
+        ShellOptions shell;
+        c.file(shell.settings);
+        configureShell(shell);
+        setResponder(&shellResponder);
+        MediaOptions media;
+        media.headless = true;
+        configureMedia(media);
+        ASSERT_EQ(initMedia(), 0);
+        for (const Event& e : c.events)
+            kit::keyChanged(kit::kOtherKey, e.kind == Event::Down, e.usage);
+        EXPECT_EQ(snapshot(), c.gameKeys);
+        EXPECT_EQ(takeGameAction(), c.action);
+        EXPECT_EQ(takeGameAction(), 0) << "taken once";
+        EXPECT_EQ(shellResponder.holdsGame(), c.paused);
+        shutdownMedia();
+    }
+    setResponder(nullptr);
+    resetRunState();
 }
 
 }  // namespace

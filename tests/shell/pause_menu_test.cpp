@@ -507,7 +507,8 @@ TEST(PauseMenu, TheWindowSizeRowIsOfferedOrLeftOut) {
             if (text == "■") cursorY = o.texts[i].y;
             if (o.texts[i].x == o.texts[1].x && text != "Paused") rows.push_back(o.texts[i].y);
         }
-        ASSERT_EQ(rows.size(), size_t(c.offered ? kMainRows : kMainRows - 1));
+        // Retry and Back to title are not offered outside a stage.
+        ASSERT_EQ(rows.size(), size_t((c.offered ? kMainRows : kMainRows - 1) - kStageOnlyRows));
         for (size_t i = 2; i < rows.size(); ++i)
             EXPECT_EQ(rows[i] - rows[i - 1], rows[1] - rows[0]);
         const std::vector<std::string> texts = textsOf(o);
@@ -518,6 +519,88 @@ TEST(PauseMenu, TheWindowSizeRowIsOfferedOrLeftOut) {
         EXPECT_EQ(cursorY, rows[size_t(shownAbove)]);
         EXPECT_LE(o.highlightRect.y, cursorY);
         EXPECT_GE(o.highlightRect.y + o.highlightRect.h, cursorY + kOverlayTextSize);
+    }
+}
+
+// In a stage the menu offers Retry stage and Back to title above Quit, each closing the menu
+// with its result; elsewhere the cursor never reaches them.
+TEST(PauseMenu, RetryAndBackToTitleAreOfferedInAStageOnly) {
+    const struct {
+        bool inStage;
+        std::vector<In> steps;
+        bool open;
+        int cursor;
+        R last;
+    } cases[] = {
+        {true, {In::Up}, true, RowQuit, R::Nothing},
+        {true, {In::Up, In::Up, In::Confirm}, false, RowBackToTitle, R::ToTitle},
+        {true, {In::Up, In::Up, In::Up, In::Confirm}, false, RowRetry, R::Retry},
+        {true, {In::Up, In::Up, In::Up, In::Up}, true, RowPauseOnFocusLoss, R::Nothing},
+        {true, {In::Up, In::Up, In::Up, In::Down, In::Down, In::Down}, true, RowResume, R::Nothing},
+        {false, {In::Up, In::Up}, true, RowPauseOnFocusLoss, R::Nothing},
+        {false, {In::Up, In::Up, In::Down, In::Down}, true, RowResume, R::Nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.inStage ? "in a stage, " : "elsewhere, ") +
+                     std::to_string(c.steps.size()) + " steps");
+        PauseMenu menu;
+        menu.stageOffered = c.inStage;
+        openMenu(menu);
+        Settings settings;
+        R last = R::Nothing;
+        for (In step : c.steps) last = menuInput(menu, settings, step);
+        EXPECT_EQ(menu.open, c.open);
+        EXPECT_EQ(menu.cursor, c.cursor);
+        EXPECT_EQ(int(last), int(c.last));
+        EXPECT_EQ(settings, Settings{});
+    }
+}
+
+// With the two rows more the panel grows downwards to hold them: in either language every row
+// stands a pitch below the one before, every line and the highlight inside the panel, the help
+// line below the last row; outside a stage the panel is as it always was.
+TEST(PauseMenu, ThePanelHoldsEveryRowShown) {
+    for (Language language : {Language::Japanese, Language::English}) {
+        OverlayRect outside;
+        for (bool inStage : {false, true}) {
+            SCOPED_TRACE(std::string(inStage ? "in a stage, " : "elsewhere, ") +
+                         (language == Language::English ? "English" : "Japanese"));
+            PauseMenu menu;
+            menu.stageOffered = inStage;
+            openMenu(menu);
+            Settings settings;
+            menuInput(menu, settings, In::Up);  // the cursor on Quit, the last row
+            Overlay o;
+            menuOverlay(menu, settings, language, o);
+            const OverlayRect p = o.panels[0];
+            const int l = language == Language::English;
+            std::vector<int> rows;
+            int helpY = -1;
+            for (int i = 0; i < o.textCount; ++i) {
+                const OverlayText& t = o.texts[i];
+                EXPECT_GE(t.y, p.y) << t.text;
+                EXPECT_LE(t.y + kOverlayTextSize, p.y + p.h) << t.text;
+                for (int r = 0; r < kMainRows; ++r)
+                    if (std::string(t.text) == settingOfMenuRow(r).label[l]) rows.push_back(t.y);
+                if (t.colour != 0) helpY = t.y;  // the grey help line
+            }
+            ASSERT_EQ(rows.size(), size_t(kMainRows - (inStage ? 0 : kStageOnlyRows)));
+            for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i] - rows[i - 1], 26);
+            const std::vector<std::string> texts = textsOf(o);
+            EXPECT_EQ(has(texts, settingOfMenuRow(RowRetry).label[l]), inStage);
+            EXPECT_EQ(has(texts, settingOfMenuRow(RowBackToTitle).label[l]), inStage);
+            EXPECT_GE(o.highlightRect.y, p.y);
+            EXPECT_LE(o.highlightRect.y + o.highlightRect.h, helpY);
+            EXPECT_EQ(o.highlightRect.y + 3, rows.back()) << "the highlight on Quit";
+            if (!inStage) {
+                outside = p;
+                EXPECT_EQ(p.y, 70);
+                EXPECT_EQ(p.h, 340);
+            } else {
+                EXPECT_EQ(p.y, outside.y) << "the top where it always was";
+                EXPECT_LE(p.y + p.h, kCanvasHeight);
+            }
+        }
     }
 }
 
@@ -649,6 +732,7 @@ TEST(PauseMenu, EveryFixedLineShownIsAmongTheLinesRenderedAhead) {
         const char* const* list = overlayTexts(language, count);
         const std::vector<std::string> ahead(list, list + count);
         PauseMenu menu;
+        menu.stageOffered = true;  // every row of the main page
         openMenu(menu);
         Overlay o;
         for (MenuPage page : {MenuPage::Main, MenuPage::Controls}) {
@@ -665,6 +749,7 @@ TEST(PauseMenu, EveryFixedLineShownIsAmongTheLinesRenderedAhead) {
         }
         for (bool saved : {true, false})
             EXPECT_TRUE(has(ahead, screenshotNoteText(language, saved)));
+        EXPECT_TRUE(has(ahead, retryNoteText(language)));
     }
 }
 

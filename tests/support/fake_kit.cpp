@@ -20,6 +20,11 @@ std::map<int, std::string> images, sounds;
 std::vector<std::string> music;  // paths loaded as SoundKind::Music
 int nextImage = 100, nextSound = 500, presents = 0, loads = 0;
 bool closed = false;
+// Scripted game actions (snapshots read before each, code), the one delivered and the count of
+// snapshots read so far.
+std::deque<std::pair<uint64_t, int>> actions;
+int delivered = 0;
+uint64_t reads = 0;
 // One snapshot from the source, read ahead so pumpMessages can see the end coming.
 uint8_t pending[256];
 bool hasPending = false;
@@ -89,6 +94,9 @@ void reset() {
     presents = loads = 0;
     closed = false;
     hasPending = false;
+    actions.clear();
+    delivered = 0;
+    reads = 0;
     closeWhenScriptEnds = true;
     recording = true;
     snapshotSource = nullptr;
@@ -115,6 +123,7 @@ void scriptKeys(std::initializer_list<std::set<int>> snapshots) {
     for (const auto& s : snapshots) keys.push_back(s);
 }
 void pushKeys(const std::set<int>& snapshot) { keys.push_back(snapshot); }
+void scriptAction(uint64_t afterReads, int code) { actions.push_back({afterReads, code}); }
 void failLoad(const std::string& path) { failing.insert(path); }
 void scriptRandom(std::initializer_list<int> values) {
     for (int v : values) randoms.push_back(v);
@@ -245,13 +254,34 @@ bool pendingKeyDown() {
         if (k) return true;
     return false;
 }
+// The next scripted action once its snapshots have been read, as the kit delivers one.
+bool deliverAction() {
+    if (!delivered && !actions.empty() && actions.front().first <= reads) {
+        delivered = actions.front().second;
+        actions.pop_front();
+    }
+    return delivered != 0;
+}
 }  // namespace
 
 int readKeyboard(uint8_t out[256]) {
     std::memset(out, 0, 256);
-    if (pullSnapshot()) std::memcpy(out, pending, 256);
+    if (pullSnapshot()) {
+        std::memcpy(out, pending, 256);
+        ++reads;
+    }
     hasPending = false;
     return 0;
+}
+void postGameAction(int code) {
+    if (recording) add(join({"postGameAction", num(code)}));
+}
+int takeGameAction() {
+    if (!deliverAction()) return 0;
+    const int code = delivered;
+    delivered = 0;
+    if (recording) add(join({"takeGameAction", num(code)}));
+    return code;
 }
 int pumpMessages() {
     pullSnapshot();
@@ -268,19 +298,20 @@ int presentFrame() {
 }
 int waitAnyKey() {
     // Consumes snapshots while a key is down, then while none is, and returns after the first
-    // one with a key down; at once when the window is (or becomes) closed.
+    // one with a key down, or a snapshot after which an action is delivered; at once when the
+    // window is (or becomes) closed.
     int consumed = 0;
-    while (pullSnapshot() && pendingKeyDown()) {
+    bool released = false;
+    while (pullSnapshot()) {
+        const bool down = pendingKeyDown();
         hasPending = false;
         ++consumed;
-    }
-    while (pullSnapshot() && !pendingKeyDown()) {
-        hasPending = false;
-        ++consumed;
-    }
-    if (pullSnapshot()) {
-        hasPending = false;
-        ++consumed;
+        ++reads;
+        if (deliverAction()) break;
+        if (!down)
+            released = true;
+        else if (released)
+            break;
     }
     if (recording) add(join({"waitAnyKey", num(consumed)}));
     return 0;

@@ -31,6 +31,9 @@ std::vector<std::string> logOf(std::initializer_list<const char*> ops);
 void scriptKeys(std::initializer_list<std::set<int>> snapshots);
 void pushKeys(const std::set<int>& snapshot);
 extern bool closeWhenScriptEnds;
+// A game action delivered once `afterReads` snapshots have been read (by readKeyboard and
+// waitAnyKey): takeGameAction returns it from then on, once, and a waitAnyKey ends at it.
+void scriptAction(uint64_t afterReads, int code);
 
 // Long runs: with recording off no call is logged (the log stays empty), and a snapshot
 // source, when set, replaces the scripted snapshots: it fills one snapshot per read and

@@ -71,6 +71,8 @@ int pumpMessages() { return closed ? -1 : 0; }
 int clearFrame() { return 0; }
 int presentFrame() { return 0; }
 int waitAnyKey() { return 0; }
+void postGameAction(int) {}
+int takeGameAction() { return 0; }
 int shutdownMedia() { return 0; }
 
 void requestClose() { closed = true; }

@@ -96,7 +96,10 @@ bool parseDemoLine(DemoParser& p, std::string_view line, DemoError& error) {
     Demo& out = *p.out;
 
     if (lineNo == 1) {
-        if (line == "hanemari-demo 1") return true;
+        if (line == "hanemari-demo 1" || line == "hanemari-demo 2") {
+            out.version = line.back() - '0';
+            return true;
+        }
         if (line.find('\r') != std::string_view::npos)
             return fail(error, 1,
                         "lines end in CR alone (old Mac line ends); a demo's lines end in LF "
@@ -104,7 +107,7 @@ bool parseDemoLine(DemoParser& p, std::string_view line, DemoError& error) {
         if (line.starts_with("hanemari-demo "))
             return fail(error, 1,
                         "unsupported demo version '" + shown(line.substr(14, 20)) +
-                            "'; this game reads 'hanemari-demo 1'");
+                            "'; this game reads 'hanemari-demo 1' and 'hanemari-demo 2'");
         return fail(error, 1, "not a demo file; expected 'hanemari-demo 1' on the first line");
     }
     if (line.empty() || line[0] == '#') return true;
@@ -114,6 +117,20 @@ bool parseDemoLine(DemoParser& p, std::string_view line, DemoError& error) {
         if (line.size() < 5 || !parseDecimal(line.substr(5), UINT64_MAX, out.seed))
             return fail(error, lineNo, "seed must be a decimal integer from 0 to 2^64-1");
         out.hasSeed = true;
+        return true;
+    }
+    if (line == "action" || line.starts_with("action ")) {
+        if (out.version < 2)
+            return fail(error, lineNo,
+                        "an 'action' line needs a version 2 demo ('hanemari-demo 2' on the "
+                        "first line)");
+        uint64_t code = 0;
+        if (line.size() < 7 || !parseDecimal(line.substr(7), kMaxDemoAction, code) || code == 0)
+            return fail(
+                error, lineNo,
+                "action must be a decimal integer from 1 to " + std::to_string(kMaxDemoAction));
+        out.actions.push_back({p.snapshots, static_cast<uint8_t>(code), lineNo});
+        p.sawData = true;
         return true;
     }
     if (line[0] == ' ' || line[0] == '\t')
@@ -146,6 +163,7 @@ bool parseDemoLine(DemoParser& p, std::string_view line, DemoError& error) {
         out.runs.back().count += static_cast<uint32_t>(count);
     else
         out.runs.push_back({keys, static_cast<uint32_t>(count)});
+    p.snapshots += count;
     p.sawData = true;
     return true;
 }
@@ -167,24 +185,54 @@ bool parseDemo(std::string_view text, Demo& out, DemoError& error) {
     return finishDemo(parser, error);
 }
 
-std::string formatDemo(const Demo& demo) {
-    std::string s = "hanemari-demo 1\n";
-    if (demo.hasSeed) s += "seed " + std::to_string(demo.seed) + "\n";
-    for (const DemoRun& run : demo.runs) {
-        s += std::to_string(run.count) + ' ';
-        if (run.keys == 0) {
-            s += '-';
-        } else {
-            bool first = true;
-            for (int i = 0; i < kDemoKeyCount; ++i) {
-                if (!(run.keys & (1u << i))) continue;
-                if (!first) s += '+';
-                s += kDemoKeyNames[i];
-                first = false;
-            }
+namespace {
+
+void formatRunLine(std::string& s, uint64_t count, uint8_t keys) {
+    s += std::to_string(count) + ' ';
+    if (keys == 0) {
+        s += '-';
+    } else {
+        bool first = true;
+        for (int i = 0; i < kDemoKeyCount; ++i) {
+            if (!(keys & (1u << i))) continue;
+            if (!first) s += '+';
+            s += kDemoKeyNames[i];
+            first = false;
         }
-        s += '\n';
     }
+    s += '\n';
+}
+
+}  // namespace
+
+std::string formatDemo(const Demo& demo) {
+    // Version 1 while there is no action, so such a demo stays readable by every build.
+    const int version = demo.actions.empty() ? demo.version : 2;
+    std::string s = "hanemari-demo " + std::to_string(version) + "\n";
+    if (demo.hasSeed) s += "seed " + std::to_string(demo.seed) + "\n";
+    uint64_t written = 0;  // snapshots in the lines so far
+    size_t action = 0;
+    auto actionsDue = [&]() {
+        for (; action < demo.actions.size() && demo.actions[action].at <= written; ++action)
+            s += "action " + std::to_string(demo.actions[action].code) + "\n";
+    };
+    for (const DemoRun& run : demo.runs) {
+        actionsDue();
+        // A run an action falls inside is written as two lines around it.
+        uint64_t left = run.count;
+        while (action < demo.actions.size() && demo.actions[action].at < written + left) {
+            const uint64_t before = demo.actions[action].at - written;
+            formatRunLine(s, before, run.keys);
+            written += before;
+            left -= before;
+            actionsDue();
+        }
+        formatRunLine(s, left, run.keys);
+        written += left;
+    }
+    // Actions past the last snapshot, in case the demo ends with one.
+    for (; action < demo.actions.size(); ++action)
+        s += "action " + std::to_string(demo.actions[action].code) + "\n";
     return s;
 }
 
@@ -203,7 +251,14 @@ bool nextSnapshot(const Demo& demo, DemoCursor& cursor, uint8_t& keys) {
     if (cursor.run >= demo.runs.size()) return false;
     keys = demo.runs[cursor.run].keys;
     ++cursor.used;
+    ++cursor.taken;
     return true;
+}
+
+int nextAction(const Demo& demo, DemoCursor& cursor) {
+    if (cursor.action >= demo.actions.size() || demo.actions[cursor.action].at > cursor.taken)
+        return 0;
+    return demo.actions[cursor.action++].code;
 }
 
 uint8_t demoKeysOf(const uint8_t snapshot[256]) {

@@ -40,6 +40,8 @@ OutputFile* file = nullptr;
 bool seekable = false;  // a temporary file: the run in progress can be written ahead
 bool failed = false;
 uint64_t snapshots = 0;
+uint64_t headerBytes = 0;  // the header and seed lines: nothing recorded while a run starts here
+bool versionTwo = false;   // the header says 2: an action line may follow
 timespec lastFlush{};
 // Copies for the signal handler, which must not touch std::string.
 char tempPath[PATH_MAX];
@@ -170,8 +172,14 @@ void startRecording(OutputFile& output, uint64_t seed) {
     seekable = !output.temp.empty();
     copyPath(tempPath, output.temp);
     copyPath(targetPath, output.target);
-    const std::string header = "hanemari-demo 1\nseed " + std::to_string(seed) + "\n";
+    // A recording without actions stays version 1, readable by every build; the first action
+    // turns the version digit to 2 in place. A stream cannot be written again, so one is version
+    // 2 from the start.
+    versionTwo = !seekable;
+    const std::string header = std::string(versionTwo ? "hanemari-demo 2" : "hanemari-demo 1") +
+                               "\nseed " + std::to_string(seed) + "\n";
     if (!putAt(fd, header.data(), header.size(), 0, seekable)) noteFailure();
+    headerBytes = header.size();
     states[0] = {header.size(), 0, 0};
     states[1] = states[0];
     current = 0;
@@ -202,6 +210,30 @@ void recordSnapshot(uint8_t keys) {
     }
     const int other = 1 - current;
     states[other] = {next, 1, keys};
+    current = other;
+}
+
+void recordAction(uint8_t code) {
+    if (!active) return;
+    if (!versionTwo) {
+        // One byte, written before any action line exists: the file is a valid demo of one
+        // version or the other at every moment.
+        constexpr uint64_t kVersionDigit = 14;  // "hanemari-demo 1"
+        if (!failed && !putAt(fd, "2", 1, kVersionDigit, true)) noteFailure();
+        versionTwo = true;
+    }
+    const RunState& s = states[current];
+    uint64_t next = s.offset;
+    if (s.count > 0) {
+        char line[64];
+        next += formatRun(line, s.count, s.keys);
+        writeRun(s);
+    }
+    const std::string line = "action " + std::to_string(code) + "\n";
+    if (!failed && !putAt(fd, line.data(), line.size(), next, seekable)) noteFailure();
+    // The run before the action is closed: the next snapshot starts a line after it.
+    const int other = 1 - current;
+    states[other] = {next + line.size(), 0, 0};
     current = other;
 }
 
@@ -254,8 +286,9 @@ void saveRecordingAtSignal() {
     active = 0;
     ended = 0;
     const RunState s = states[current];
-    if (failed || s.count == 0) return;  // nothing played yet: the old file is worth more
-    if (running) {
+    // Nothing played yet: the old file is worth more.
+    if (failed || (s.count == 0 && s.offset == headerBytes)) return;
+    if (running && s.count > 0) {
         char line[64];
         const size_t len = formatRun(line, s.count, s.keys);
         if (!putAt(fd, line, len, s.offset, seekable)) return;
@@ -302,7 +335,9 @@ std::vector<std::string> unfinishedRecordings(const std::string& target) {
         if (in < 0) continue;
         const ssize_t n = read(in, head, 15);
         close(in);
-        if (n == 15 && std::memcmp(head, "hanemari-demo 1", 15) == 0) found.push_back(full);
+        if (n == 15 && (std::memcmp(head, "hanemari-demo 1", 15) == 0 ||
+                        std::memcmp(head, "hanemari-demo 2", 15) == 0))
+            found.push_back(full);
     }
     closedir(d);
     return found;

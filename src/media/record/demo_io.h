@@ -23,6 +23,8 @@ bool readDemoFile(const std::string& path, Demo& out, DemoError& error, std::str
 // snapshots is written when it ends, and the run in progress at least once a second.
 void startRecording(OutputFile& file, uint64_t seed);
 void recordSnapshot(uint8_t keys);
+// A game action after the snapshots recorded so far; the file becomes version 2.
+void recordAction(uint8_t code);
 // Writes the run in progress; false when any write failed (the file's `error` says why). Until
 // releaseRecording, a signal still puts the finished file in place.
 bool endRecording();

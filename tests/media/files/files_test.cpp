@@ -279,6 +279,71 @@ TEST_F(Files, ARecordingIsAValidDemoAfterEverySnapshotAndEndsAsFormatDemoWritesI
     EXPECT_EQ(read("rec.demo"), formatDemo(expected));
 }
 
+// Actions among the snapshots: the file stays version 1 until the first, is a valid demo after
+// every step (the actions so far all in it, at their places), and ends as formatDemo writes it.
+TEST_F(Files, ARecordingTurnsVersion2AtItsFirstActionAndStaysValidThroughout) {
+    OutputFile out;
+    std::string why;
+    ASSERT_TRUE(openOutput(path("rec.demo"), out, why)) << why;
+    const std::string temp = out.temp.substr(dir.string().size() + 1);
+    startRecording(out, 77);
+    Demo expected;
+    expected.hasSeed = true;
+    expected.seed = 77;
+    uint64_t recorded = 0;
+    uint32_t state = 11;
+    for (int i = 0; i < 400; ++i) {
+        state = state * 1103515245 + 12345;
+        const uint32_t roll = (state >> 16) % 16;
+        if (i > 40 && roll < 2) {
+            // Two in a row now and then: both stand between the same snapshots.
+            const uint8_t code = uint8_t(1 + (state >> 8) % 255);
+            recordAction(code);
+            expected.actions.push_back({recorded, code});
+        } else {
+            const uint8_t keys = uint8_t(roll < 6                ? (state >> 8) & 0x7f
+                                         : expected.runs.empty() ? 0
+                                                                 : expected.runs.back().keys);
+            recordSnapshot(keys);
+            appendSnapshot(expected, keys);
+            ++recorded;
+        }
+        Demo now;
+        DemoError error;
+        const std::string text = read(temp);
+        ASSERT_TRUE(parseDemo(text, now, error)) << i << ": " << error.message << "\n" << text;
+        EXPECT_EQ(now.version, expected.actions.empty() ? 1 : 2) << i;
+        ASSERT_EQ(now.actions.size(), expected.actions.size()) << i;
+        for (size_t a = 0; a < now.actions.size(); ++a) {
+            EXPECT_EQ(now.actions[a].at, expected.actions[a].at) << i;
+            EXPECT_EQ(now.actions[a].code, expected.actions[a].code) << i;
+        }
+        const std::vector<uint8_t> got = snapshotsOf(now), all = snapshotsOf(expected);
+        ASSERT_LE(got.size(), all.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin())) << i;
+    }
+    ASSERT_FALSE(expected.actions.empty());
+    ASSERT_TRUE(endRecording());
+    ASSERT_TRUE(commitOutput(out, why)) << why;
+    EXPECT_EQ(read("rec.demo"), formatDemo(expected));
+}
+
+// A signal just after an action, before any snapshot follows it, keeps the run up to it.
+TEST_F(Files, ASignalRightAfterAnActionKeepsTheRecording) {
+    OutputFile out;
+    std::string why;
+    ASSERT_TRUE(openOutput(path("rec.demo"), out, why)) << why;
+    startRecording(out, 9);
+    for (int i = 0; i < 3; ++i) recordSnapshot(0);
+    recordAction(1);
+    saveRecordingAtSignal();
+    removeOutputsAtSignal();
+    EXPECT_EQ(read("rec.demo"), "hanemari-demo 2\nseed 9\n3 -\naction 1\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"rec.demo"});
+    abandonOutput(out);
+    releaseRecording();
+}
+
 TEST_F(Files, TheRunInProgressIsWrittenAheadOnceASecond) {
     OutputFile out;
     std::string why;

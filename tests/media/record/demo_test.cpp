@@ -10,12 +10,17 @@ namespace {
 
 constexpr uint8_t kEnter = 1, kZ = 2, kC = 4, kUp = 8, kDown = 16, kLeft = 32, kRight = 64;
 
+// An action as the tests write it: snapshots before it, code.
+using Action = std::pair<uint64_t, int>;
+
 struct GoodCase {
     const char* name;
     const char* text;
     bool hasSeed;
     uint64_t seed;
     std::vector<DemoRun> runs;
+    int version = 1;
+    std::vector<Action> actions = {};
 };
 
 bool sameRuns(const std::vector<DemoRun>& a, const std::vector<DemoRun>& b) {
@@ -23,6 +28,12 @@ bool sameRuns(const std::vector<DemoRun>& a, const std::vector<DemoRun>& b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].keys != b[i].keys || a[i].count != b[i].count) return false;
     return true;
+}
+
+std::vector<Action> actionsOf(const Demo& demo) {
+    std::vector<Action> out;
+    for (const DemoAction& a : demo.actions) out.push_back({a.at, a.code});
+    return out;
 }
 
 TEST(DemoParse, AcceptsValidFiles) {
@@ -52,6 +63,14 @@ TEST(DemoParse, AcceptsValidFiles) {
          false, 0, {{kZ, 6}, {0, 1}}},
         {"runs merge only up to the largest count", "hanemari-demo 1\n999999999 c\n2 c\n", false,
          0, {{kC, 999999999}, {kC, 2}}},
+        {"version 2 without actions", "hanemari-demo 2\nseed 5\n3 -\n", true, 5, {{0, 3}}, 2},
+        {"actions between runs, two in a row", "hanemari-demo 2\nseed 9\n45 -\n1 enter\n"
+         "action 1\n30 -\naction 2\naction 1\n", true, 9, {{0, 45}, {kEnter, 1}, {0, 30}}, 2,
+         {{46, 1}, {76, 2}, {76, 1}}},
+        {"an action first, equal runs around one merged", "hanemari-demo 2\naction 2\n2 z\n"
+         "# retry\naction 255\n3 z\n", false, 0, {{kZ, 5}}, 2, {{0, 2}, {2, 255}}},
+        {"CRLF, trailing space and no newline", "hanemari-demo 2\r\n1 up\r\naction 1 \r\n1 up\r\n"
+         "action 2", false, 0, {{kUp, 2}}, 2, {{1, 1}, {2, 2}}},
     };
     // clang-format on
     for (const GoodCase& c : cases) {
@@ -62,6 +81,8 @@ TEST(DemoParse, AcceptsValidFiles) {
         EXPECT_EQ(demo.hasSeed, c.hasSeed);
         EXPECT_EQ(demo.seed, c.seed);
         EXPECT_TRUE(sameRuns(demo.runs, c.runs));
+        EXPECT_EQ(demo.version, c.version);
+        EXPECT_EQ(actionsOf(demo), c.actions);
     }
 }
 
@@ -76,7 +97,8 @@ TEST(DemoParse, RefusesInvalidFilesNamingTheLine) {
     const BadCase cases[] = {
         {"empty file", "", 1, "empty file"},
         {"wrong header", "hanemari demo 1\n1 -\n", 1, "not a demo file"},
-        {"other version", "hanemari-demo 2\n1 -\n", 1, "unsupported demo version '2'"},
+        {"other version", "hanemari-demo 3\n1 -\n", 1, "unsupported demo version '3'"},
+        {"version with more after it", "hanemari-demo 2x\n", 1, "unsupported demo version '2x'"},
         {"CR-only line ends", "hanemari-demo 1\r1 -\r", 1, "CR alone"},
         {"CR-only line ends after a BOM", "\xEF\xBB\xBFhanemari-demo 1\r1 -\r", 1, "CR alone"},
         {"UTF-16 text", "\xFF\xFEh\0a\0", 1, "UTF-16"},
@@ -104,6 +126,17 @@ TEST(DemoParse, RefusesInvalidFilesNamingTheLine) {
         {"dash with a key", "hanemari-demo 1\n1 -+z\n", 2, "'-' stands alone"},
         {"indented comment", "hanemari-demo 1\n # no\n", 2, "space at the start"},
         {"stray CR inside", "hanemari-demo 1\n1 z\r\r\n", 2, "CR in the middle"},
+        {"action in version 1", "hanemari-demo 1\n1 -\naction 1\n", 3, "needs a version 2"},
+        {"action zero", "hanemari-demo 2\n1 -\naction 0\n", 3, "action must be"},
+        {"action too large", "hanemari-demo 2\naction 256\n", 2, "from 1 to 255"},
+        {"action without code", "hanemari-demo 2\n1 -\naction\n", 3, "action must be"},
+        {"action signed", "hanemari-demo 2\naction +1\n", 2, "action must be"},
+        {"action by name", "hanemari-demo 2\naction retry\n", 2, "action must be"},
+        {"action with two codes", "hanemari-demo 2\naction 1 2\n", 2, "action must be"},
+        {"action with two spaces", "hanemari-demo 2\naction  1\n", 2, "action must be"},
+        {"action cut short", "hanemari-demo 2\n1 -\nactio\n", 3, "expected 'COUNT KEYS'"},
+        {"seed after an action", "hanemari-demo 2\naction 1\nseed 4\n", 3, "after the first"},
+        {"keys broken after an action", "hanemari-demo 2\naction 1\n2 up+\n", 3, "empty key name"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +165,8 @@ TEST(DemoParse, QuotesControlBytesSoTheWholeMessageShows) {
         {"hanemari-demo 1\n1 z+z\x7f\n"sv,
          "unknown key 'z\\x7f'; keys are enter, z, c, up, down, left, right (lower case)"},
         {"hanemari-demo 2\0\n"sv,
-         "unsupported demo version '2\\x00'; this game reads 'hanemari-demo 1'"},
+         "unsupported demo version '2\\x00'; this game reads 'hanemari-demo 1' and "
+         "'hanemari-demo 2'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -160,6 +194,56 @@ TEST(DemoFormat, WritesWhatParsesBack) {
     EXPECT_TRUE(sameRuns(back.runs, demo.runs));
 }
 
+// Version 1 is written while there is no action; actions stand where their snapshots put them,
+// splitting a run they fall inside; every text parses back to the same demo.
+TEST(DemoFormat, WritesActionsAsVersion2AndParsesBack) {
+    const struct {
+        const char* name;
+        int version;
+        std::vector<DemoRun> runs;
+        std::vector<Action> actions;
+        const char* text;
+    } cases[] = {
+        {"no action", 1, {{0, 3}, {kUp, 1}}, {}, "hanemari-demo 1\nseed 3\n3 -\n1 up\n"},
+        {"read as version 2, no action", 2, {{0, 3}}, {}, "hanemari-demo 2\nseed 3\n3 -\n"},
+        {"between runs",
+         1,
+         {{0, 3}, {kUp, 1}},
+         {{3, 1}},
+         "hanemari-demo 2\nseed 3\n3 -\naction 1\n1 up\n"},
+        {"inside a run, twice",
+         1,
+         {{kZ | kRight, 10}},
+         {{4, 2}, {4, 1}, {9, 2}},
+         "hanemari-demo 2\nseed 3\n4 z+right\naction 2\naction 1\n5 z+right\naction 2\n"
+         "1 z+right\n"},
+        {"first and last",
+         1,
+         {{0, 2}},
+         {{0, 1}, {2, 2}},
+         "hanemari-demo 2\nseed 3\naction 1\n2 -\naction 2\n"},
+        {"no snapshot at all", 1, {}, {{0, 2}}, "hanemari-demo 2\nseed 3\naction 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Demo demo;
+        demo.version = c.version;
+        demo.hasSeed = true;
+        demo.seed = 3;
+        demo.runs = c.runs;
+        for (const Action& a : c.actions)
+            demo.actions.push_back({a.first, static_cast<uint8_t>(a.second)});
+        const std::string text = formatDemo(demo);
+        EXPECT_EQ(text, c.text);
+        Demo back;
+        DemoError error;
+        ASSERT_TRUE(parseDemo(text, back, error)) << error.line << ": " << error.message;
+        EXPECT_TRUE(sameRuns(back.runs, demo.runs));
+        EXPECT_EQ(actionsOf(back), c.actions);
+        EXPECT_EQ(formatDemo(back), text);
+    }
+}
+
 TEST(DemoFormat, AppendSplitsARunAtTheLargestCount) {
     Demo demo;
     demo.runs.push_back({kC, 1000000000});
@@ -180,6 +264,26 @@ TEST(DemoCursorWalk, GivesEverySnapshotOnceThenStops) {
     while (nextSnapshot(demo, cursor, keys)) seen.push_back(keys);
     EXPECT_EQ(seen, (std::vector<uint8_t>{kUp, kUp, kDown}));
     EXPECT_FALSE(nextSnapshot(demo, cursor, keys));
+}
+
+// An action is given once, after the snapshots before it and before the next one.
+TEST(DemoCursorWalk, GivesEachActionOnceItsSnapshotsAreTaken) {
+    Demo demo;
+    demo.runs = {{kUp, 2}, {0, 1}};
+    demo.actions = {{0, 3}, {2, 1}, {2, 2}, {3, 4}};
+    DemoCursor cursor;
+    std::vector<std::string> seen;
+    auto drainActions = [&]() {
+        while (const int code = nextAction(demo, cursor))
+            seen.push_back("a" + std::to_string(code));
+    };
+    uint8_t keys = 0;
+    drainActions();
+    while (nextSnapshot(demo, cursor, keys)) {
+        seen.push_back("k" + std::to_string(keys));
+        drainActions();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"a3", "k8", "k8", "a1", "a2", "k0", "a4"}));
 }
 
 TEST(DemoKeys, MapTheSevenScanCodesBothWays) {
