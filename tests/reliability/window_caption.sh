@@ -39,8 +39,8 @@ caption() {
 }
 failures=0
 caption Hanemari || failures=$((failures + 1))
-# The menu's Language row, three up from Resume (past Quit and the focus switch).
-press Escape; press Up; press Up; press Up; press Right
+# The menu's Language row, four up from Resume (past Quit, the stage timer and the focus switch).
+press Escape; press Up; press Up; press Up; press Up; press Right
 caption 跳鞠譚 || failures=$((failures + 1))
 for _ in $(seq 300); do grep -q '^language = ja$' "$settings" && break; sleep 0.1; done
 grep -q '^language = ja$' "$settings" || { echo "FAILED: settings.ini still says:"; cat "$settings"; failures=$((failures + 1)); }

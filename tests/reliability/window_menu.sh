@@ -44,13 +44,13 @@ unsaved() {
   failures=$((failures + 1))
 }
 sleep 1
-# Rows are 26 pixels apart from y 115: the music volume's value (left half: less).
+# Rows are 26 pixels apart from y 107: the music volume's value (left half: less).
 press Escape
-click 400 154
+click 400 146
 saved 'music_volume = 9'
-click 420 154
+click 420 146
 saved 'music_volume = 8'
-click 530 154
+click 530 146
 saved 'music_volume = 9'
 # F11 outside the menu, and back: the file follows (the window keeps its size and place here,
 # with no window manager to answer).
@@ -61,9 +61,9 @@ press F11
 unsaved 'fullscreen = true'
 press Escape
 # Quit game, the last row: the first click selects it, the second ends the game.
-click 200 362
+click 200 380
 kill -0 $pid 2>/dev/null || { echo "FAILED: one click on Quit game ended the game"; failures=$((failures + 1)); }
-click 200 362
+click 200 380
 for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill $pid 2>/dev/null; then
   echo "FAILED: a second click on Quit game did not end the game"

@@ -184,10 +184,10 @@ TEST(PauseMenu, InputSequencesLeaveTheMenuAndSettingsAsExpected) {
     }
 }
 
-// Clicks and taps on the menu's picture: rows are 26 pixels apart from y 115, labels at
+// Clicks and taps on the menu's picture: rows are 26 pixels apart from y 107, labels at
 // x 124, values from x 380 (the left half up to x 466 is less, the rest more).
 TEST(PauseMenu, PointerPicksAndChangesRows) {
-    auto rowY = [](int slot) { return 128 + 26 * slot; };
+    auto rowY = [](int slot) { return 120 + 26 * slot; };
     struct Click {
         int x, y;
     };
@@ -241,7 +241,7 @@ TEST(PauseMenu, PointerPicksAndChangesRows) {
          R::Close,
          same},
         {"Quit is only selected by one click",
-         {{200, rowY(9)}},
+         {{200, rowY(10)}},
          true,
          true,
          MenuPage::Main,
@@ -250,7 +250,7 @@ TEST(PauseMenu, PointerPicksAndChangesRows) {
          R::Nothing,
          same},
         {"Quit clicked twice",
-         {{200, rowY(9)}, {300, rowY(9)}},
+         {{200, rowY(10)}, {300, rowY(10)}},
          true,
          false,
          MenuPage::Main,
@@ -317,7 +317,7 @@ TEST(PauseMenu, PointerPicksAndChangesRows) {
          R::Nothing,
          same},
         {"the help line below the rows",
-         {{200, rowY(10)}},
+         {{200, rowY(11)}},
          true,
          true,
          MenuPage::Main,
@@ -438,7 +438,7 @@ TEST(PauseMenu, AScaleThatDidNotFitIsExplained) {
         {"on Resume", Language::English, {}, "2x", "Esc: menu   F11: fullscreen   F12: screenshot"},
         {"on the row",
          Language::English,
-         {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up},
+         {In::Up, In::Up, In::Up, In::Up, In::Up, In::Up, In::Up},
          "2x",
          "The saved 7x does not fit this screen"},
         {"on the row",
@@ -535,9 +535,9 @@ TEST(PauseMenu, RetryAndBackToTitleAreOfferedInAStageOnly) {
         {true, {In::Up}, true, RowQuit, R::Nothing},
         {true, {In::Up, In::Up, In::Confirm}, false, RowBackToTitle, R::ToTitle},
         {true, {In::Up, In::Up, In::Up, In::Confirm}, false, RowRetry, R::Retry},
-        {true, {In::Up, In::Up, In::Up, In::Up}, true, RowPauseOnFocusLoss, R::Nothing},
+        {true, {In::Up, In::Up, In::Up, In::Up}, true, RowStageTimer, R::Nothing},
         {true, {In::Up, In::Up, In::Up, In::Down, In::Down, In::Down}, true, RowResume, R::Nothing},
-        {false, {In::Up, In::Up}, true, RowPauseOnFocusLoss, R::Nothing},
+        {false, {In::Up, In::Up}, true, RowStageTimer, R::Nothing},
         {false, {In::Up, In::Up, In::Down, In::Down}, true, RowResume, R::Nothing},
     };
     for (const auto& c : cases) {
@@ -594,8 +594,8 @@ TEST(PauseMenu, ThePanelHoldsEveryRowShown) {
             EXPECT_EQ(o.highlightRect.y + 3, rows.back()) << "the highlight on Quit";
             if (!inStage) {
                 outside = p;
-                EXPECT_EQ(p.y, 70);
-                EXPECT_EQ(p.h, 340);
+                EXPECT_EQ(p.y, 62);
+                EXPECT_EQ(p.h, 366);
             } else {
                 EXPECT_EQ(p.y, outside.y) << "the top where it always was";
                 EXPECT_LE(p.y + p.h, kCanvasHeight);
