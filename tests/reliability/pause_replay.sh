@@ -14,19 +14,10 @@ cd "$data" || exit 1
 for tool in Xvfb xdotool; do command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }; done
 
 startDisplay 80 1280x1024x24
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-printf '[game]\nhint_seen = true\n' >"$work/config/hanemari/settings.ini"
 
-"$game" --scale 1 --record "$work/played.demo" --trace "$work/played.jsonl" >"$work/log" 2>&1 &
-pid=$!
-findWindow || { echo "FAILED: no window on $DISPLAY; the game said:"; cat "$work/log"; kill $pid 2>/dev/null; exit 1; }
-# press KEY: held for a few frames, as a player's finger would.
-press() {
-  xdotool keydown --window "$win" "$1" 2>/dev/null
-  sleep 0.1
-  xdotool keyup --window "$win" "$1" 2>/dev/null
-  sleep 0.2
-}
+# Each key held as a finger would, then 0.2 s for the game to answer.
+pressPause=0.2
+startGame '[game]\nhint_seen = true\n' --record "$work/played.demo" --trace "$work/played.jsonl"
 # pause OPEN CLOSE: the menu opened by one key, moved about in, closed by another.
 pause() { press "$1"; press Down; press Down; sleep 0.5; press Up; press Up; press "$2"; }
 sleep 1

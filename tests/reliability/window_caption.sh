@@ -13,19 +13,8 @@ cd "$data" || exit 1
 for tool in Xvfb xdotool; do command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }; done
 
 startDisplay 110 1280x1024x24
-export XDG_CONFIG_HOME=$work/config
-settings=$work/config/hanemari/settings.ini
-printf '[game]\nhint_seen = true\nlanguage = en\n' >"$settings"
 
-"$game" --scale 1 >"$work/log" 2>&1 &
-pid=$!
-findWindow || { echo "FAILED: no window on $DISPLAY; the game said:"; cat "$work/log"; kill $pid 2>/dev/null; exit 1; }
-press() {
-  xdotool keydown --window "$win" "$1" 2>/dev/null
-  sleep 0.1
-  xdotool keyup --window "$win" "$1" 2>/dev/null
-  sleep 0.1
-}
+startGame '[game]\nhint_seen = true\nlanguage = en\n'
 # caption NAME: waits up to 30 s for the window's caption to be NAME.
 caption() {
   local _ now=

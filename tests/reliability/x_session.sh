@@ -52,3 +52,29 @@ findWindow() {
   done
   return 1
 }
+
+# startGame SETTINGS [ARG...]: $game windowed at scale 1 on the display with ARGs, its settings
+# file ($settings) holding SETTINGS (printf's escapes) and its config and data folders under
+# $work, so nothing of the player's is read or written; sets pid and win, or says why and ends
+# the script.
+startGame() {
+  : "${work:?the script sets work}" "${game:?the script sets game}"
+  export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+  settings=$work/config/hanemari/settings.ini
+  mkdir -p "$work/config/hanemari"
+  # shellcheck disable=SC2059 # the settings' text is the format, for its \n escapes
+  printf "$1" >"$settings"
+  shift
+  "$game" --scale 1 "$@" >"$work/log" 2>&1 &
+  pid=$!
+  findWindow || { echo "FAILED: no window on $DISPLAY; the game said:"; cat "$work/log"; kill "$pid" 2>/dev/null; exit 1; }
+}
+
+# press KEY [SECONDS]: the key down and up on the game's window, held 0.1 s as a finger would,
+# then SECONDS (default $pressPause, else 0.1) for the game to answer.
+press() {
+  xdotool keydown --window "$win" "$1" 2>/dev/null
+  sleep 0.1
+  xdotool keyup --window "$win" "$1" 2>/dev/null
+  sleep "${2:-${pressPause:-0.1}}"
+}
