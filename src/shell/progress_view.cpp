@@ -10,7 +10,7 @@ constexpr const char* kBestToBeat[2] = {"ベスト", "Best"};
 constexpr const char* kAllLabels[] = {kClearedMark, kNewBest[0], kNewBest[1], kBestToBeat[0],
                                       kBestToBeat[1]};
 
-constexpr int kStageListX = 280, kStageListY = 240, kStageListStep = 20;
+constexpr int kStageListY = 240, kStageListStep = 20;
 constexpr int kMarkX = 400, kBestX = 425;  // right of the longest name ("ステージ4", 100 px)
 constexpr int kTimerX = 540, kTimerY = 8;  // clear of the picture's top-right corner
 constexpr int kNewsX = 200, kNewsY = 280;  // under the result's word
