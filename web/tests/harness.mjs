@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { startServer } from '../serve.mjs';
 
@@ -48,6 +49,22 @@ export function launchChromium(extraArgs = []) {
 export async function serveFolder(root, demos = null, more = {}) {
   const server = await startServer({ root, demos, ...more });
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// One Chromium and one server of the browser build (with `demos` at /demos/) for a test file:
+// started before its first test, handed to `ready(browser, site)`, closed after its last.
+export function withBrowserAndSite({ demos = null, args = [] } = {}, ready) {
+  let browser = null, site = null;
+  before(async () => {
+    needBuild();
+    site = await serveFolder(paths.web, demos);
+    browser = await launchChromium(args);
+    ready(browser, site);
+  });
+  after(async () => {
+    await browser?.close();
+    if (site) stopServer(site.server);
+  });
 }
 
 // Stops a server, open connections (a page's keep-alive) included.

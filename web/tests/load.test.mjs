@@ -4,24 +4,12 @@
 //   node --test web/tests/load.test.mjs
 //   (HANEMARI_WEB: the browser build, default build/web; CHROMIUM: default /usr/bin/chromium)
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { KnownDevices } from 'puppeteer-core';
-import { launchChromium, serveFolder, stopServer } from './harness.mjs';
+import { withBrowserAndSite } from './harness.mjs';
 
-const here = path.dirname(new URL(import.meta.url).pathname);
-const root = path.resolve(process.env.HANEMARI_WEB || path.join(here, '../../build/web'));
-let browser, server, base;
-before(async () => {
-  assert.ok(fs.existsSync(path.join(root, 'index.html')), `no browser build in ${root} (web/build)`);
-  ({ server, url: base } = await serveFolder(root));
-  browser = await launchChromium();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) stopServer(server);
-});
+let browser, base;
+withBrowserAndSite({}, (b, site) => { browser = b; base = site.url; });
 
 for (const device of ['Pixel 5', 'iPhone SE landscape']) {
   test(`${device}: nothing moves while the page loads`, async () => {

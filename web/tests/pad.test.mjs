@@ -3,19 +3,14 @@
 // the desktop's pads, and Back opens the pause menu.
 //   node --test web/tests/pad.test.mjs   (the builds: harness.mjs)
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { afterSteps, fingerprint, gameStarted, launchChromium, needBuild, pageTurns, paths,
-  pictureChanges, serveFolder, stepsOf, stopServer, until } from './harness.mjs';
+import { test } from 'node:test';
+import { afterSteps, fingerprint, gameStarted, pageTurns, paths, pictureChanges, stepsOf, until,
+  withBrowserAndSite } from './harness.mjs';
 
 let browser, site;
-before(async () => {
-  needBuild();
-  site = await serveFolder(paths.web, paths.demos);
-  browser = await launchChromium(['--window-size=800,640']);
-});
-after(async () => {
-  await browser?.close();
-  if (site) stopServer(site.server);
+withBrowserAndSite({ demos: paths.demos, args: ['--window-size=800,640'] }, (b, s) => {
+  browser = b;
+  site = s;
 });
 
 test('a gamepad drives the game and opens the pause menu', async (t) => {

@@ -3,19 +3,14 @@
 // silent; the game's keys against the browser's; F11 in and out of fullscreen.
 //   node --test web/tests/player.test.mjs   (the builds and HANEMARI_LOOK: harness.mjs)
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { afterSteps, fingerprint, gameStarted, launchChromium, look, needBuild, pageTurns, paths,
-  pictureChanges, serveFolder, stepsOf, stopServer, until } from './harness.mjs';
+import { test } from 'node:test';
+import { afterSteps, fingerprint, gameStarted, look, pageTurns, paths, pictureChanges, stepsOf,
+  until, withBrowserAndSite } from './harness.mjs';
 
 let browser, site;
-before(async () => {
-  needBuild();
-  site = await serveFolder(paths.web, paths.demos);
-  browser = await launchChromium(['--window-size=800,640']);
-});
-after(async () => {
-  await browser?.close();
-  if (site) stopServer(site.server);
+withBrowserAndSite({ demos: paths.demos, args: ['--window-size=800,640'] }, (b, s) => {
+  browser = b;
+  site = s;
 });
 
 test('a player at the keyboard', async (t) => {

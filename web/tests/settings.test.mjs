@@ -5,20 +5,14 @@
 //   node --test web/tests/settings.test.mjs   (the builds: harness.mjs)
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { afterSteps, fingerprint, gameStarted, launchChromium, needBuild, paths, serveFolder,
-  stopServer, until } from './harness.mjs';
+import { afterSteps, fingerprint, gameStarted, paths, until, withBrowserAndSite } from './harness.mjs';
 
 const key = 'hanemari/settings.ini', file = '/home/web_user/.config/hanemari/settings.ini';
 
 let browser, site;
-before(async () => {
-  needBuild();
-  site = await serveFolder(paths.web, paths.demos);
-  browser = await launchChromium(['--window-size=800,640']);
-});
-after(async () => {
-  await browser?.close();
-  if (site) stopServer(site.server);
+withBrowserAndSite({ demos: paths.demos, args: ['--window-size=800,640'] }, (b, s) => {
+  browser = b;
+  site = s;
 });
 
 // A page of a fresh profile (its own localStorage) at `query`, `prepare` run before the page's

@@ -394,8 +394,8 @@ for (const c of legendCases) {
     const name = { ja: '跳鞠譚', en: 'Hanemari' };
     assert.equal(seen.title, name[c.lang]);
     if (c.switched) {
-      // Switched in the pause menu (its Language row, three up from Resume), while it is open.
-      for (const key of ['Escape', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowRight']) await page.keyboard.press(key);
+      // Switched in the pause menu (its Language row, four up from Resume), while it is open.
+      for (const key of ['Escape', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowRight']) await page.keyboard.press(key);
       await page.waitForFunction((n) => document.title === n, { timeout }, name.en);
       await page.keyboard.press('ArrowRight');
       await page.waitForFunction((n) => document.title === n, { timeout }, name.ja);
