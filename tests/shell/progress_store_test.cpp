@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 
+#include "../support/full_disk.h"
 #include "media/record/demo.h"
 
 namespace fs = std::filesystem;
@@ -339,15 +340,8 @@ TEST_F(ProgressFile, AFullDiskKeepsTheOldFileWhole) {
     ASSERT_EQ(store.state, ProgressFileState::Read);
     recordClear(store.progress, 1, 200);
     recordClear(store.progress, 2, 300);
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit small = before;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FullDisk full(64);
+    ASSERT_TRUE(full.limited());
     std::string error;
     const bool saved = saveProgress(store, error);
     Demo demo;
@@ -355,8 +349,7 @@ TEST_F(ProgressFile, AFullDiskKeepsTheOldFileWhole) {
     for (int i = 0; i < 100; ++i) appendSnapshot(demo, uint8_t(i & 2));
     std::string demoError;
     const bool demoSaved = saveBestDemo(dir.string(), 1, demo, demoError);
-    setrlimit(RLIMIT_FSIZE, &before);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    full.lift();
     EXPECT_FALSE(saved);
     EXPECT_NE(error.find("progress.ini"), std::string::npos) << error;
     EXPECT_FALSE(demoSaved);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/full_disk.h"
 #include "shell/settings_table.h"
 
 namespace fs = std::filesystem;
@@ -307,23 +308,15 @@ TEST_F(SettingsFile, AFullDiskKeepsTheOldFileWhole) {
     const std::string old = "[sound]\nmusic_volume = 3\n";
     std::ofstream(path) << old;
     // The file size limit stands in for a full disk: writes beyond it fail with EFBIG.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit small = before;
-    small.rlim_cur = 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FullDisk full(16);
+    ASSERT_TRUE(full.limited());
     Settings s;
     SettingsDocument doc;
     doc.lines = {"; a comment long enough to pass the limit of sixteen bytes"};
     s.musicVolume = 8;
     std::string error;
     const bool saved = saveSettingsFile(path.string(), doc, s, error);
-    setrlimit(RLIMIT_FSIZE, &before);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    full.lift();
     EXPECT_FALSE(saved);
     EXPECT_NE(error.find("settings.ini"), std::string::npos) << error;
     EXPECT_EQ(slurp(path), old);
