@@ -70,7 +70,11 @@ bool readSection(Reader& r, std::string_view name, ProgressError& error) {
         return fail(error, r.line, "unknown section [" + std::string(name) + "]");
     if (r.version == 0) return fail(error, r.line, "a stage before the file's version");
     r.stage = static_cast<int>(number) - 1;
-    if (r.sawStage[r.stage]) return fail(error, r.line, "[" + std::string(name) + "] twice");
+    if (r.sawStage[r.stage]) {
+        std::string what = "[";  // appended: GCC 12 warns -Wrestrict on "[" + std::string
+        what.append(name).append("] twice");
+        return fail(error, r.line, what);
+    }
     r.sawStage[r.stage] = true;
     r.sawCleared = r.sawBest = false;
     return true;
@@ -161,7 +165,8 @@ bool setAside(const std::string& path, std::string& error) {
     if (!S_ISREG(st.st_mode))
         return error = "'" + path + "' is not a plain file; it is left there", false;
     for (int n = 1; n < 100; ++n) {
-        const std::string aside = path + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "");
+        std::string aside = path + ".damaged";
+        if (n > 1) aside.append("-").append(std::to_string(n));
         if (link(path.c_str(), aside.c_str()) == 0) {
             if (unlink(path.c_str()) != 0)
                 return error = "cannot move '" + path + "' aside: " + std::strerror(errno), false;
@@ -279,7 +284,7 @@ void openProgress(ProgressStore& store, const std::string& folder) {
     if (!parseProgress(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                        read, error)) {
         std::string where = path;
-        if (error.line > 0) where += ":" + std::to_string(error.line);
+        if (error.line > 0) where.append(":").append(std::to_string(error.line));
         std::fprintf(stderr,
                      "hanemari: warning: %s: %s; the file is not read and is left as it is "
                      "until a stage is cleared, which keeps it aside and starts a new one\n",

@@ -16,7 +16,10 @@ std::vector<std::string> shown(const ViewItems& v) {
     for (int i = 0; i < v.count; ++i) {
         const ViewItem& it = v.items[i];
         std::string s = std::to_string(it.x) + "," + std::to_string(it.y) + " ";
-        s += it.label ? std::string(it.label) : "=" + std::to_string(it.steps);
+        if (it.label)
+            s += it.label;
+        else
+            s.append("=").append(std::to_string(it.steps));
         if (it.bright) s += "!";
         list.push_back(s);
     }

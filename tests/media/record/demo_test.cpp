@@ -275,7 +275,7 @@ TEST(DemoCursorWalk, GivesEachActionOnceItsSnapshotsAreTaken) {
     std::vector<std::string> seen;
     auto drainActions = [&]() {
         while (const int code = nextAction(demo, cursor))
-            seen.push_back("a" + std::to_string(code));
+            seen.push_back(std::string("a").append(std::to_string(code)));
     };
     uint8_t keys = 0;
     drainActions();
