@@ -280,7 +280,7 @@ TEST(DemoCursorWalk, GivesEachActionOnceItsSnapshotsAreTaken) {
     uint8_t keys = 0;
     drainActions();
     while (nextSnapshot(demo, cursor, keys)) {
-        seen.push_back("k" + std::to_string(keys));
+        seen.push_back(std::string("k").append(std::to_string(keys)));
         drainActions();
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"a3", "k8", "k8", "a1", "a2", "k0", "a4"}));
