@@ -9,27 +9,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/scratch_folder.h"
 #include "media/record/demo.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Keeper : public ::testing::Test {
+class Keeper : public ScratchFolderTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("hanemari_keeper_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    Keeper() : ScratchFolderTest("hanemari_keeper_", false) {}
     // A stage played from the stage select for `steps` steps, the last clearing it (or dying),
     // then back to the title; the run's demo grows by one snapshot a step, marked by `keys`.
     TimerEvent play(ProgressKeeper& keeper, int stage, int32_t steps, uint8_t keys,
@@ -44,7 +33,6 @@ class Keeper : public ::testing::Test {
         keepProgress(keeper, {}, &run);
         return last;
     }
-    fs::path dir;
     Demo run;
 };
 

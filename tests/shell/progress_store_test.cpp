@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "../support/full_disk.h"
+#include "../support/scratch_folder.h"
 #include "media/record/demo.h"
 
 namespace fs = std::filesystem;
@@ -214,22 +215,9 @@ TEST(ProgressFolder, FollowsXdgDataHomeWhenAbsoluteElseHome) {
     }
 }
 
-class ProgressFile : public ::testing::Test {
+class ProgressFile : public ScratchFolderTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("hanemari_progress_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    ProgressFile() : ScratchFolderTest("hanemari_progress_", true) {}
     static std::vector<std::string> names(const fs::path& folder) {
         std::vector<std::string> list;
         for (auto& e : fs::directory_iterator(folder)) list.push_back(e.path().filename());
@@ -243,7 +231,6 @@ class ProgressFile : public ::testing::Test {
         openProgress(store, dir.string());
         return store;
     }
-    fs::path dir;
 };
 
 TEST_F(ProgressFile, AMissingFileIsMadeWithItsFoldersAndReadBack) {

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "../support/full_disk.h"
+#include "../support/scratch_folder.h"
 #include "shell/settings_table.h"
 
 namespace fs = std::filesystem;
@@ -238,31 +239,14 @@ TEST(SettingsLocale, JapaneseForJapaneseAndUnsetOrPosixLocalesElseEnglish) {
 }
 
 // A scratch folder per test.
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public ScratchFolderTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("hanemari_settings_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
-    }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    SettingsFile() : ScratchFolderTest("hanemari_settings_", true) {}
     static bool onlyFile(const fs::path& folder) {
         int n = 0;
         for (auto& e : fs::directory_iterator(folder)) n += e.is_regular_file() ? 1 : 100;
         return n == 1;
     }
-    fs::path dir;
 };
 
 TEST_F(SettingsFile, MissingFileMeansDefaultsAndSavingMakesTheFolders) {
