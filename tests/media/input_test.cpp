@@ -7,6 +7,7 @@
 #include "media/files/output_file.h"
 #include "media/media.h"
 #include "media/record/demo.h"
+#include "media/record/demo_io.h"
 #include "media_fixture.h"
 
 namespace {
@@ -160,6 +161,9 @@ TEST_F(Kit, APostedActionIsTakenOnceTracedAndRecordedWhereTaken) {
     ASSERT_TRUE(commitOutput(file, why)) << why;
     EXPECT_EQ(readText(dir / "live.demo"),
               "hanemari-demo 2\nseed 5\n2 -\naction 1\naction 255\n1 -\naction 2\n");
+    // The run kept in memory for a best clear holds the same actions, so it replays alike.
+    ASSERT_NE(sessionRecording(), nullptr);
+    EXPECT_EQ(formatDemo(*sessionRecording()), readText(dir / "live.demo"));
     MediaOptions plain;
     plain.headless = true;
     start(plain);

@@ -259,6 +259,12 @@ namespace {
 
 Demo session;
 bool sessionKept = false;
+uint64_t sessionSnapshots = 0;  // in `session`, where its next action stands
+
+void dropSession() {
+    sessionKept = false;
+    session = Demo{};
+}
 
 }  // namespace
 
@@ -266,16 +272,21 @@ void startSessionRecording(uint64_t seed) {
     session = Demo{};
     session.hasSeed = true;
     session.seed = seed;
+    sessionSnapshots = 0;
     sessionKept = true;
 }
 
 void keepSessionSnapshot(uint8_t keys) {
     if (!sessionKept) return;
     appendSnapshot(session, keys);
-    if (session.runs.size() > kMaxSessionRuns) {
-        sessionKept = false;
-        session = Demo{};
-    }
+    ++sessionSnapshots;
+    if (session.runs.size() + session.actions.size() > kMaxSessionRuns) dropSession();
+}
+
+void keepSessionAction(uint8_t code) {
+    if (!sessionKept) return;
+    session.actions.push_back({sessionSnapshots, code});
+    if (session.runs.size() + session.actions.size() > kMaxSessionRuns) dropSession();
 }
 
 const Demo* sessionRecording() { return sessionKept ? &session : nullptr; }

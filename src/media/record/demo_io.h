@@ -38,12 +38,15 @@ uint64_t recordedSnapshots();
 void saveRecordingAtSignal();
 
 // The run kept in memory, whether or not it is recorded to a file: every snapshot the game has
-// read since the start, so that the moment a stage clear sets a record, the run up to it can be
-// written as that record's demo. Started by the kit for every run that is not a replay.
+// read since the start and every game action it took (a retry, back to the title), so that the
+// moment a stage clear sets a record, the run up to it can be written as that record's demo,
+// which replays to the clear. Started by the kit for every run that is not a replay.
 void startSessionRecording(uint64_t seed);
 void keepSessionSnapshot(uint8_t keys);
+// An action taken after the snapshots kept so far (the demo becomes version 2).
+void keepSessionAction(uint8_t code);
 // The run so far as a demo that replays it from the start; null when no run is kept (a replay)
-// or it grew past kMaxSessionRuns runs of equal snapshots (about 30 MB).
+// or it grew past kMaxSessionRuns runs of equal snapshots and actions (about 30 MB).
 const Demo* sessionRecording();
 constexpr size_t kMaxSessionRuns = size_t(1) << 22;
 
