@@ -50,7 +50,8 @@ bool deliverAction() {
         postedAction = 0;
     }
     if (deliveredAction && options.record) recordAction(static_cast<uint8_t>(deliveredAction));
-    if (deliveredAction && !options.replay) keepSessionAction(static_cast<uint8_t>(deliveredAction));
+    if (deliveredAction && !options.replay)
+        keepSessionAction(static_cast<uint8_t>(deliveredAction));
     return deliveredAction != 0;
 }
 
