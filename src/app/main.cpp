@@ -291,7 +291,8 @@ int main(int argc, char** argv) {
 
     // Progress, like the settings, belongs to the player: a headless run neither reads nor keeps
     // it, and a replay (the player not playing) keeps nothing. A recording run is played.
-    startProgress(opts.headless ? std::string() : defaultProgressFolder(), opts.replayPath.empty());
+    startProgress(opts.headless ? std::string() : defaultProgressFolder(),
+                  !opts.headless && opts.replayPath.empty());
 
     const auto start = std::chrono::steady_clock::now();
     int code = runGame();

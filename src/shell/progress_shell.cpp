@@ -51,10 +51,11 @@ void startProgress(const std::string& folder, bool writes) {
 }
 
 void progressFrame() {
-    if (keepProgress(keeper, viewOfGame(), sessionRecording()) != TimerEvent::Cleared) return;
-    if (keeper.news.savedBest)
-        settingsFileSaved(bestDemoPath(keeper.store.folder, keeper.news.stage));
-    if (keeper.news.savedProgress) settingsFileSaved(progressFilePath(keeper.store.folder));
+    keepProgress(keeper, viewOfGame(), sessionRecording());
+    // A save tried again may come at any step, not only at a clear.
+    for (int s = 0; s < kStageCount; ++s)
+        if (keeper.wroteBest[s]) settingsFileSaved(bestDemoPath(keeper.store.folder, s));
+    if (keeper.wroteProgress) settingsFileSaved(progressFilePath(keeper.store.folder));
 }
 
 bool progressOverlay(Overlay& o, bool english, bool timerShown) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "media/files/decimal.h"
+#include "media/files/file_lock.h"
 #include "media/files/input_file.h"
 #include "media/files/output_file.h"
 #include "media/record/demo.h"
@@ -141,54 +143,80 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// The whole of `text` at `path`, as every output is written (see output_file.h).
-bool writeWhole(const std::string& path, const std::string& text, std::string& error) {
+// Opens `path` as every output is (see output_file.h) and writes all of `text` to it; the file
+// lands when committed.
+bool openWhole(const std::string& path, const std::string& text, OutputFile& out,
+               std::string& error) {
     const std::string dir = folderOf(path);
     if (!makeFolders(dir))
         return error = "cannot make '" + dir + "': " + std::strerror(errno), false;
-    OutputFile out;
     std::string why;
-    if (!openOutput(path, out, why)) return error = "cannot write in '" + dir + "': " + why, false;
+    if (!openOutput(path, out, why)) return error = "cannot write '" + path + "': " + why, false;
     writeOutputBytes(out, text.data(), text.size());
-    if (!commitOutput(out, why)) return error = "cannot write '" + path + "': " + why, false;
-    syncFolder(dir);
     return true;
 }
 
-// Moves a refused file to the first free name of PATH.damaged, PATH.damaged-2, ..., never over
-// anything already there. A file gone meanwhile leaves nothing to keep.
+// What stands at a path that cannot be read as a progress file, for the message that keeps it.
+const char* kindOf(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return "the damaged";
+    if (S_ISLNK(st.st_mode)) return "the link";
+    if (S_ISDIR(st.st_mode)) return "the folder";
+    if (S_ISFIFO(st.st_mode)) return "the FIFO";
+    return "the special file";
+}
+
+bool keptAside(const std::string& path, const std::string& aside, const struct stat& st) {
+    std::fprintf(stderr, "hanemari: %s '%s' is kept as '%s'; a new progress file is started\n",
+                 kindOf(st), path.c_str(), aside.c_str());
+    syncFolder(folderOf(path));
+    return true;
+}
+
+// Moves whatever stands at `path` (a damaged file, a folder, a FIFO, a link to anything: the
+// entry itself, never what a link names) to the first free name of PATH.damaged,
+// PATH.damaged-2, ..., never over anything already there: nothing is destroyed nor rewritten.
+// A file gone meanwhile leaves nothing to keep.
 bool setAside(const std::string& path, std::string& error) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
         return errno == ENOENT ||
                (error = "cannot look at '" + path + "': " + std::strerror(errno), false);
-    if (!S_ISREG(st.st_mode))
-        return error = "'" + path + "' is not a plain file; it is left there", false;
     for (int n = 1; n < 100; ++n) {
         std::string aside = path + ".damaged";
         if (n > 1) aside.append("-").append(std::to_string(n));
         if (link(path.c_str(), aside.c_str()) == 0) {
             if (unlink(path.c_str()) != 0)
                 return error = "cannot move '" + path + "' aside: " + std::strerror(errno), false;
-            std::fprintf(stderr, "hanemari: the damaged '%s' is kept as '%s'\n", path.c_str(),
-                         aside.c_str());
-            syncFolder(folderOf(path));
-            return true;
+            return keptAside(path, aside, st);
         }
         if (errno == EEXIST) continue;
         if (errno == ENOENT) return true;
-        // A file system without hard links (the browser's): a rename, once the name is free.
+        // A folder, or a file system without hard links (the browser's): a rename, once the
+        // name is free.
         struct stat taken;
         if (lstat(aside.c_str(), &taken) == 0) continue;
-        if (errno == ENOENT && rename(path.c_str(), aside.c_str()) == 0) {
-            std::fprintf(stderr, "hanemari: the damaged '%s' is kept as '%s'\n", path.c_str(),
-                         aside.c_str());
-            return true;
-        }
+        if (errno == ENOENT && rename(path.c_str(), aside.c_str()) == 0)
+            return keptAside(path, aside, st);
         return error = "cannot keep '" + path + "' aside: " + std::strerror(errno), false;
     }
     return error = "cannot keep '" + path + "' aside: every .damaged name is taken", false;
 }
+
+// The file as it stands now, for a save to merge with: false when anything stands there that
+// is not a progress file this game reads (it is to be kept aside).
+bool readAgain(const std::string& path, Progress& out) {
+    out = Progress{};
+    std::vector<uint8_t> bytes;
+    std::string why;
+    errno = 0;
+    if (!readRegularFile(path.c_str(), kMaxProgressBytes, bytes, why)) return errno == ENOENT;
+    ProgressError error;
+    return parseProgress(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), out, error);
+}
+
+// How long a save waits for another window's save to end, milliseconds.
+constexpr int kLockWaitMs = 2000;
 
 }  // namespace
 
@@ -296,23 +324,65 @@ void openProgress(ProgressStore& store, const std::string& folder) {
     store.state = ProgressFileState::Read;
 }
 
-bool saveProgress(ProgressStore& store, std::string& error) {
+Progress mergeProgress(const Progress& a, const Progress& b) {
+    Progress m;
+    for (int s = 0; s < kStageCount; ++s) {
+        const StageProgress &x = a.stages[s], &y = b.stages[s];
+        m.stages[s].cleared = x.cleared || y.cleared;
+        m.stages[s].bestSteps = x.bestSteps == 0   ? y.bestSteps
+                                : y.bestSteps == 0 ? x.bestSteps
+                                                   : std::min(x.bestSteps, y.bestSteps);
+    }
+    return m;
+}
+
+bool saveProgress(ProgressStore& store, const BestRuns& runs, bool written[kStageCount],
+                  std::string& error) {
+    for (int s = 0; s < kStageCount; ++s) written[s] = false;
     if (store.state == ProgressFileState::NoFolder)
         return error = "no folder to keep progress in (neither XDG_DATA_HOME nor HOME is set)",
                false;
+    if (!makeFolders(store.folder))
+        return error = "cannot make '" + store.folder + "': " + std::strerror(errno), false;
     const std::string path = progressFilePath(store.folder);
-    if (store.state == ProgressFileState::Refused) {
-        if (!makeFolders(store.folder))
-            return error = "cannot make '" + store.folder + "': " + std::strerror(errno), false;
-        if (!setAside(path, error)) return false;
-        store.state = ProgressFileState::Missing;
+    FileLock lock;
+    if (!lockFile(lockPathFor(path), kLockWaitMs, lock))
+        return error = "another window of the game is writing '" + path + "'", false;
+    // What other windows kept since this one read the file is merged in, never written over.
+    Progress disk;
+    if (!readAgain(path, disk) && !setAside(path, error)) return false;
+    const Progress merged = mergeProgress(disk, store.progress);
+    // A best run is written only by the window whose run holds the merged best, so the demo
+    // always replays the time the file names.
+    OutputFile demos[kStageCount];
+    OutputFile* outputs[kStageCount + 1];
+    size_t count = 0;
+    bool ok = true;
+    for (int s = 0; s < kStageCount && ok; ++s) {
+        const int32_t mine = store.progress.stages[s].bestSteps;
+        if (!runs[s] || mine == 0 || mine != merged.stages[s].bestSteps ||
+            (disk.stages[s].bestSteps != 0 && disk.stages[s].bestSteps <= mine))
+            continue;
+        ok = openWhole(bestDemoPath(store.folder, s), formatDemo(*runs[s]), demos[s], error);
+        if (ok) outputs[count++] = &demos[s];
+        written[s] = ok;
     }
-    if (!writeWhole(path, formatProgress(store.progress), error)) return false;
-    store.state = ProgressFileState::Read;
-    return true;
-}
-
-bool saveBestDemo(const std::string& folder, int stage, const Demo& demo, std::string& error) {
-    if (folder.empty()) return error = "no folder to keep the best run in", false;
-    return writeWhole(bestDemoPath(folder, stage), formatDemo(demo), error);
+    // The progress last: it names the times of the demos before it.
+    OutputFile file;
+    if (ok && openWhole(path, formatProgress(merged), file, error)) {
+        outputs[count++] = &file;
+        size_t failed = 0;
+        std::string why;
+        if (commitOutputs(outputs, count, failed, why)) {
+            syncFolder(folderOf(bestDemoPath(store.folder, 0)));
+            syncFolder(store.folder);
+            store.progress = merged;
+            store.state = ProgressFileState::Read;
+            return true;
+        }
+        error = "cannot write '" + outputs[failed]->path + "': " + why;
+    }
+    for (size_t i = 0; i < count; ++i) abandonOutput(*outputs[i]);
+    for (int s = 0; s < kStageCount; ++s) written[s] = false;
+    return false;
 }

@@ -77,10 +77,22 @@ struct ProgressStore {
 // Reads the file in `folder` (empty: nothing is kept). A refused file leaves the progress empty
 // and says why on standard error in one line naming the file (and the line when there is one).
 void openProgress(ProgressStore& store, const std::string& folder);
-// Writes the progress atomically: a temporary file beside it, synced, renamed over it; the
-// folder is made when missing. A file that was refused is first kept aside under the first free
-// name of progress.ini.damaged, progress.ini.damaged-2, ...; when it cannot be, nothing is
-// written. false with `error` on failure, the file on disk as it was.
-bool saveProgress(ProgressStore& store, std::string& error);
-// Writes `demo` as the best run of `stage` the same way (best/ is made when missing).
-bool saveBestDemo(const std::string& folder, int stage, const Demo& demo, std::string& error);
+// Each stage's best of both: cleared once either says so, the fewer steps of the two.
+Progress mergeProgress(const Progress& a, const Progress& b);
+
+// The run that set each stage's best time in a store (null: none to write), as a demo.
+using BestRuns = const Demo* [kStageCount];
+// Keeps what the store holds without losing what another window kept meanwhile: under a lock
+// beside the file (see file_lock.h), the file is read again and merged with the store (see
+// mergeProgress); for each stage whose merged best is this store's own time, set by `runs`,
+// the run is written as best/stageN.demo; then the merged progress. The demos and the file are
+// written together as every output is (a temporary file beside each, synced, renamed over it,
+// the folders made when missing) and land only when all of them were written whole, so the
+// file and the demos never disagree. Whatever stands at the file's place and is no progress
+// file this game reads (damaged, a folder, a FIFO, a link to such) is first moved, never
+// rewritten, to the first free name of progress.ini.damaged, progress.ini.damaged-2, ..., said
+// in one line on standard error. On success the store holds the merged progress and
+// `written[s]` says which demos were written; false with `error` (naming the file) otherwise,
+// every file on disk as it was.
+bool saveProgress(ProgressStore& store, const BestRuns& runs, bool written[kStageCount],
+                  std::string& error);

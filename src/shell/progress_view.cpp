@@ -7,8 +7,9 @@ namespace {
 constexpr const char* kClearedMark = "★";
 constexpr const char* kNewBest[2] = {"新記録!", "New best!"};
 constexpr const char* kBestToBeat[2] = {"ベスト", "Best"};
-constexpr const char* kAllLabels[] = {kClearedMark, kNewBest[0], kNewBest[1], kBestToBeat[0],
-                                      kBestToBeat[1]};
+constexpr const char* kNotKept[2] = {"保存できませんでした", "Not saved"};
+constexpr const char* kAllLabels[] = {kClearedMark,   kNewBest[0], kNewBest[1], kBestToBeat[0],
+                                      kBestToBeat[1], kNotKept[0], kNotKept[1]};
 
 constexpr int kStageListY = 240, kStageListStep = 20;
 constexpr int kMarkX = 400, kBestX = 425;  // right of the longest name ("ステージ4", 100 px)
@@ -49,6 +50,8 @@ void clearNewsItems(const ClearNews& news, bool english, ViewItems& out) {
         add(out, {kNewsX, y, kBestToBeat[language], 0, false});
         add(out, {kNewsX + kNewsLabelWidth, y, nullptr, news.outcome.previousBest, false});
     }
+    // What it earned is not in the file (yet): the player is told, the terminal says why.
+    if (news.notKept) add(out, {kNewsX, y + kStageListStep + 4, kNotKept[language], 0, true});
 }
 
 int viewLabels(const char* const*& labels) {

@@ -27,7 +27,7 @@ constexpr uint32_t kViewBrightColour = 0xc01010;
 // Text height of the items, pixels: the stage select's own.
 constexpr int kViewTextSize = 20;
 
-// At most every stage's mark and time, or the news's three parts.
+// At most every stage's mark and time, or the news's four parts.
 constexpr int kMaxViewItems = 2 * kStageCount + 3;
 struct ViewItems {
     ViewItem items[kMaxViewItems];
@@ -39,7 +39,8 @@ struct ViewItems {
 void stageSelectItems(const Progress& progress, ViewItems& out);
 // In a stage while the timer is shown: the time so far, at the picture's top right.
 void timerItems(const StageTimer& timer, ViewItems& out);
-// Over the result screen after a clear: its time, and "new best" or the best to beat.
+// Over the result screen after a clear: its time, "new best" or the best to beat, and under
+// them "not saved" when what the clear earned could not be kept.
 void clearNewsItems(const ClearNews& news, bool english, ViewItems& out);
 // Every fixed text the items can hold, in both languages (the browser's atlas renders them).
 int viewLabels(const char* const*& labels);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,6 +97,60 @@ TEST_F(Keeper, WithoutARunKeptTheTimeIsSavedAlone) {
     ProgressKeeper next;
     startProgressKeeper(next, dir.string(), true);
     EXPECT_EQ(next.store.progress.stages[3], (StageProgress{true, 2}));
+}
+
+// A clear that cannot be saved is said once (and shown: the news is not kept), and saved again
+// while the game runs, with the run that set the time, once there is room.
+TEST_F(Keeper, WhatCannotBeSavedIsSaidAndTriedAgain) {
+    ProgressKeeper keeper;
+    startProgressKeeper(keeper, dir.string(), true);
+    // A folder where the best run goes: nothing can be written until it is gone.
+    fs::create_directories(dir / "best" / "stage1.demo");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(play(keeper, 0, 600, 2), TimerEvent::Cleared);
+    EXPECT_TRUE(keeper.news.notKept);
+    EXPECT_FALSE(keeper.news.savedProgress || keeper.news.savedBest);
+    for (int i = 0; i < 2 * kProgressRetrySteps; ++i) keepProgress(keeper, {}, &run);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(dir / "progress.ini"));
+    fs::remove(dir / "best" / "stage1.demo");
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("the progress is not kept: cannot write"), std::string::npos) << said;
+    EXPECT_TRUE(keeper.news.notKept);
+    const std::string clearRun = formatDemo(run);
+    for (int i = 0; i < 50; ++i) appendSnapshot(run, 32);  // the run goes on after the clear
+
+    ::testing::internal::CaptureStderr();
+    bool wrote = false;
+    for (int i = 0; i < kProgressRetrySteps && !wrote; ++i) {
+        keepProgress(keeper, {}, &run);
+        wrote = keeper.wroteProgress;
+    }
+    said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(wrote);
+    EXPECT_TRUE(keeper.wroteBest[0]);
+    EXPECT_NE(said.find("the progress is kept now"), std::string::npos) << said;
+    EXPECT_FALSE(keeper.news.notKept);
+    EXPECT_EQ(slurp(dir / "best" / "stage1.demo"), clearRun);
+    ProgressKeeper next;
+    startProgressKeeper(next, dir.string(), true);
+    EXPECT_EQ(next.store.progress.stages[0], (StageProgress{true, 600}));
+}
+
+TEST_F(Keeper, WithNoFolderThatNothingIsKeptIsSaidOnce) {
+    ProgressKeeper keeper;
+    startProgressKeeper(keeper, "", true);
+    ::testing::internal::CaptureStderr();
+    play(keeper, 0, 600, 2);
+    EXPECT_TRUE(keeper.news.outcome.newBest && keeper.news.notKept);
+    play(keeper, 0, 500, 2);
+    EXPECT_TRUE(keeper.news.outcome.newBest && keeper.news.notKept);
+    play(keeper, 0, 700, 2);  // nothing earned: nothing to say
+    EXPECT_FALSE(keeper.news.notKept);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "hanemari: warning: clears are not kept: no folder for them (neither XDG_DATA_HOME "
+              "nor HOME is set)\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -227,10 +228,43 @@ class ProgressFile : public ScratchFolderTest {
     // A store over `dir` whose file holds `old`, read as it must be.
     ProgressStore storeOver(const std::string& old) {
         std::ofstream(dir / "progress.ini", std::ios::binary) << old;
+        return opened();
+    }
+    ProgressStore opened() {
         ProgressStore store;
         openProgress(store, dir.string());
         return store;
     }
+    // Saves the store with the best runs given (by stage), quietly; what the save wrote.
+    struct Saved {
+        bool ok;
+        std::string error;
+        bool written[kStageCount];
+    };
+    static Saved save(ProgressStore& store,
+                      std::initializer_list<std::pair<int, const Demo*>> runs = {}) {
+        BestRuns best = {};
+        for (const auto& [stage, run] : runs) best[stage] = run;
+        Saved saved{};
+        ::testing::internal::CaptureStderr();
+        saved.ok = saveProgress(store, best, saved.written, saved.error);
+        ::testing::internal::GetCapturedStderr();
+        return saved;
+    }
+    // A run of `steps` snapshots marked by `keys`, as the best demo of a clear.
+    static Demo runOf(int steps, uint8_t keys) {
+        Demo demo;
+        demo.hasSeed = true;
+        demo.seed = keys;
+        for (int i = 0; i < steps; ++i) appendSnapshot(demo, uint8_t(i % 7 == 0 ? keys : 0));
+        return demo;
+    }
+    Progress onDisk() {
+        ProgressStore back = opened();
+        EXPECT_EQ(back.state, ProgressFileState::Read);
+        return back.progress;
+    }
+    std::string bestDemo(int stage) { return slurp(bestDemoPath(dir.string(), stage)); }
 };
 
 TEST_F(ProgressFile, AMissingFileIsMadeWithItsFoldersAndReadBack) {
@@ -239,9 +273,10 @@ TEST_F(ProgressFile, AMissingFileIsMadeWithItsFoldersAndReadBack) {
     openProgress(store, folder.string());
     EXPECT_EQ(store.state, ProgressFileState::Missing);
     recordClear(store.progress, 2, 1234);
-    std::string error;
-    ASSERT_TRUE(saveProgress(store, error)) << error;
-    EXPECT_EQ(names(folder), std::vector<std::string>{"progress.ini"});  // no temporary left
+    const Saved saved = save(store);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    // No temporary left; the lock file stays for the next save.
+    EXPECT_EQ(names(folder), (std::vector<std::string>{".progress.ini.lock", "progress.ini"}));
     ProgressStore back;
     openProgress(back, folder.string());
     EXPECT_EQ(back.state, ProgressFileState::Read);
@@ -253,96 +288,206 @@ TEST_F(ProgressFile, NoFolderKeepsNothing) {
     openProgress(store, "");
     EXPECT_EQ(store.state, ProgressFileState::NoFolder);
     recordClear(store.progress, 0, 10);
-    std::string error;
-    EXPECT_FALSE(saveProgress(store, error));
-    EXPECT_FALSE(error.empty());
+    const Saved saved = save(store);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find("neither XDG_DATA_HOME nor HOME"), std::string::npos);
 }
 
-// A file that cannot be read is left exactly as it was, said once on standard error; only a
-// clear (a record the player would not want lost) moves it aside, under a name of its own.
+// Whatever stands where the file should be and cannot be read as one is left exactly as it was,
+// said once on standard error; only a clear (a record the player would not want lost) moves it
+// aside, under a name of its own, as it is (a link stays a link, a folder a folder), and starts
+// a new file.
 TEST_F(ProgressFile, ARefusedFileIsLeftAsItIsUntilAClearKeepsItAside) {
     const std::string valid = formatProgress(with({{0, {true, 100}}}));
+    const std::string damaged = valid.substr(0, valid.size() - 30);
     const struct {
         const char* name;
-        std::string text;
-        const char* warning;  // a part of the one line on standard error
+        std::function<void(const fs::path&)> make;  // puts it at the path
+        const char* warning;                        // a part of the one line on standard error
+        const char* aside;                          // a part of the line that says where it went
     } cases[] = {
-        {"truncated", valid.substr(0, valid.size() - 30), "progress.ini:8: "},
-        {"a bad number", "[progress]\nversion = 1\n[stage1]\ncleared = yes\nbest_steps = x\n",
-         "progress.ini:5: best_steps is not a number"},
-        {"a newer version", "[progress]\nversion = 2\n", "version 2, which this game does not"},
-        {"huge", valid + std::string(kMaxProgressBytes, ';'), "more than the limit"},
+        {"truncated", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << damaged; },
+         "progress.ini:8: ", "the damaged '"},
+        {"a bad number",
+         [](const fs::path& p) {
+             std::ofstream(p)
+                 << "[progress]\nversion = 1\n[stage1]\ncleared = yes\nbest_steps = x\n";
+         },
+         "progress.ini:5: best_steps is not a number", "the damaged '"},
+        {"a newer version",
+         [](const fs::path& p) { std::ofstream(p) << "[progress]\nversion = 2\n"; },
+         "version 2, which this game does not", "the damaged '"},
+        {"huge",
+         [&](const fs::path& p) {
+             std::ofstream(p) << valid + std::string(kMaxProgressBytes, ';');
+         },
+         "more than the limit", "the damaged '"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file",
+         "the folder '"},
+        {"a FIFO", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }, "not a regular file",
+         "the FIFO '"},
+        {"a link to a damaged file",
+         [&](const fs::path& p) {
+             std::ofstream(p.parent_path() / "elsewhere.ini") << damaged;
+             fs::create_symlink("elsewhere.ini", p);
+         },
+         "progress.ini:8: ", "the link '"},
+        {"a link loop", [](const fs::path& p) { fs::create_symlink("progress.ini", p); },
+         "Too many levels of symbolic links", "the link '"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir);
         fs::create_directories(dir);
+        const fs::path file = dir / "progress.ini";
+        c.make(file);
+        const auto before = fs::symlink_status(file).type();
         ::testing::internal::CaptureStderr();
-        ProgressStore store = storeOver(c.text);
+        ProgressStore store = opened();
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(store.state, ProgressFileState::Refused);
         EXPECT_EQ(store.progress, Progress{});
         EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+        EXPECT_NE(err.find("keeps it aside and starts a new one"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_EQ(slurp(dir / "progress.ini"), c.text);
+        EXPECT_EQ(fs::symlink_status(file).type(), before);
 
         // A damaged file of an earlier run already aside: the next name is taken.
         std::ofstream(dir / "progress.ini.damaged") << "earlier";
         recordClear(store.progress, 3, 77);
         std::string error;
+        bool written[kStageCount];
         ::testing::internal::CaptureStderr();
-        ASSERT_TRUE(saveProgress(store, error)) << error;
-        ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(names(dir), (std::vector<std::string>{"progress.ini", "progress.ini.damaged",
-                                                        "progress.ini.damaged-2"}));
+        ASSERT_TRUE(saveProgress(store, {}, written, error)) << error;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string(c.aside) + file.string() + "' is kept as '" +
+                            file.string() + ".damaged-2'"),
+                  std::string::npos)
+            << said;
         EXPECT_EQ(slurp(dir / "progress.ini.damaged"), "earlier");
-        EXPECT_EQ(slurp(dir / "progress.ini.damaged-2"), c.text);
-        ProgressStore back;
-        openProgress(back, dir.string());
-        EXPECT_EQ(back.progress, store.progress);
+        EXPECT_EQ(fs::symlink_status(dir / "progress.ini.damaged-2").type(), before);
+        if (fs::exists(dir / "elsewhere.ini")) {
+            EXPECT_EQ(slurp(dir / "elsewhere.ini"), damaged);
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(onDisk(), store.progress);
         EXPECT_EQ(store.state, ProgressFileState::Read);
     }
 }
 
-TEST_F(ProgressFile, AFolderOrFifoInItsPlaceIsNeverMovedNorWrittenOver) {
-    fs::create_directory(dir / "progress.ini");
-    ProgressStore store;
-    ::testing::internal::CaptureStderr();
-    openProgress(store, dir.string());
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("not a regular file"),
-              std::string::npos);
-    EXPECT_EQ(store.state, ProgressFileState::Refused);
-    recordClear(store.progress, 0, 5);
-    std::string error;
-    EXPECT_FALSE(saveProgress(store, error));
-    EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
-    EXPECT_EQ(names(dir), std::vector<std::string>{"progress.ini"});
-    EXPECT_TRUE(fs::is_directory(dir / "progress.ini"));
+// Two windows of the game on one folder, each with the store it read at its start: every save
+// reads the file again and merges, so neither loses what the other kept, and the best demo is
+// always the run of the time the file names.
+TEST_F(ProgressFile, TwoStoresOnOneFolderMergeTheirClears) {
+    const Demo runA = runOf(1442, 1), runB = runOf(1432, 2), runC = runOf(1350, 4);
+    struct Step {
+        char who;  // 'a' or 'b'
+        int stage;
+        int32_t steps;
+        const Demo* run;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        Progress expected;
+        std::map<int, const Demo*> demos;  // by stage
+    } cases[] = {
+        {"different stages",
+         {{'b', 1, 1350, &runC}, {'a', 0, 1442, &runA}},
+         with({{0, {true, 1442}}, {1, {true, 1350}}}),
+         {{0, &runA}, {1, &runC}}},
+        {"the same stage, faster then slower",
+         {{'b', 0, 1432, &runB}, {'a', 0, 1442, &runA}},
+         with({{0, {true, 1432}}}),
+         {{0, &runB}}},
+        {"the same stage, slower then faster",
+         {{'a', 0, 1442, &runA}, {'b', 0, 1432, &runB}},
+         with({{0, {true, 1432}}}),
+         {{0, &runB}}},
+        {"the same time: the first demo stays",
+         {{'a', 0, 1432, &runA}, {'b', 0, 1432, &runB}},
+         with({{0, {true, 1432}}}),
+         {{0, &runA}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ProgressStore a = opened(), b = opened();
+        for (const Step& step : c.steps) {
+            ProgressStore& store = step.who == 'a' ? a : b;
+            recordClear(store.progress, step.stage, step.steps);
+            const Saved saved = save(store, {{step.stage, step.run}});
+            ASSERT_TRUE(saved.ok) << saved.error;
+        }
+        EXPECT_EQ(onDisk(), c.expected);
+        EXPECT_EQ((c.steps.back().who == 'a' ? a : b).progress, c.expected)
+            << "the last to save holds both";
+        for (int s = 0; s < kStageCount; ++s) {
+            const auto demo = c.demos.find(s);
+            EXPECT_EQ(bestDemo(s), demo == c.demos.end() ? "" : formatDemo(*demo->second)) << s;
+        }
+    }
 }
 
-// The file size limit stands in for a full disk: writes past it fail with EFBIG.
-TEST_F(ProgressFile, AFullDiskKeepsTheOldFileWhole) {
-    const std::string old = formatProgress(with({{0, {true, 100}}}));
-    ProgressStore store = storeOver(old);
-    ASSERT_EQ(store.state, ProgressFileState::Read);
-    recordClear(store.progress, 1, 200);
-    recordClear(store.progress, 2, 300);
-    FullDisk full(64);
-    ASSERT_TRUE(full.limited());
-    std::string error;
-    const bool saved = saveProgress(store, error);
-    Demo demo;
-    appendSnapshot(demo, 1);
-    for (int i = 0; i < 100; ++i) appendSnapshot(demo, uint8_t(i & 2));
-    std::string demoError;
-    const bool demoSaved = saveBestDemo(dir.string(), 1, demo, demoError);
-    full.lift();
-    EXPECT_FALSE(saved);
-    EXPECT_NE(error.find("progress.ini"), std::string::npos) << error;
-    EXPECT_FALSE(demoSaved);
-    EXPECT_EQ(slurp(dir / "progress.ini"), old);
-    EXPECT_EQ(names(dir), (std::vector<std::string>{"best", "progress.ini"}));
-    EXPECT_TRUE(fs::is_empty(dir / "best"));
+// A file refused at the start and put right by another window meanwhile is merged, not moved.
+TEST_F(ProgressFile, ARefusedFileReplacedMeanwhileIsMerged) {
+    ProgressStore store = storeOver("[progress]\nversion = 1\n[stage9]\n");
+    ASSERT_EQ(store.state, ProgressFileState::Refused);
+    std::ofstream(dir / "progress.ini", std::ios::trunc)
+        << formatProgress(with({{2, {true, 500}}}));
+    recordClear(store.progress, 0, 900);
+    const Saved saved = save(store);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(onDisk(), with({{0, {true, 900}}, {2, {true, 500}}}));
+    EXPECT_FALSE(fs::exists(dir / "progress.ini.damaged"));
+}
+
+// The file size limit stands in for a full disk: writes past it fail with EFBIG. The demo and
+// the file that names its time land together or not at all.
+TEST_F(ProgressFile, AFullDiskKeepsTheOldFilesWholeAndInAgreement) {
+    const std::string old = formatProgress(with({{0, {true, 1442}}}));
+    const Demo oldRun = runOf(1442, 1), newRun = runOf(1432, 2);
+    const struct {
+        const char* name;
+        rlim_t limit;  // bytes
+        bool withRun;
+    } cases[] = {
+        {"nothing fits", 64, true},
+        {"the file fits, its demo does not", 1024, true},
+        {"no demo, and the file does not fit", 64, false},
+    };
+    ASSERT_LT(formatProgress(with({{0, {true, 1432}}})).size(), 1024u);
+    ASSERT_GT(formatDemo(newRun).size(), 1024u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "best");
+        std::ofstream(dir / "best" / "stage1.demo") << formatDemo(oldRun);
+        ProgressStore store = storeOver(old);
+        ASSERT_EQ(store.state, ProgressFileState::Read);
+        recordClear(store.progress, 0, 1432);
+        recordClear(store.progress, 2, 300);
+        FullDisk full(c.limit);
+        ASSERT_TRUE(full.limited());
+        const Saved saved = c.withRun ? save(store, {{0, &newRun}}) : save(store);
+        full.lift();
+        EXPECT_FALSE(saved.ok);
+        EXPECT_NE(saved.error.find(c.limit == 64 && !c.withRun ? "progress.ini" : "stage1.demo"),
+                  std::string::npos)
+            << saved.error;
+        EXPECT_EQ(slurp(dir / "progress.ini"), old);
+        EXPECT_EQ(bestDemo(0), formatDemo(oldRun));
+        EXPECT_EQ(names(dir),
+                  (std::vector<std::string>{".progress.ini.lock", "best", "progress.ini"}));
+        EXPECT_EQ(names(dir / "best"), std::vector<std::string>{"stage1.demo"});
+        EXPECT_FALSE(saved.written[0]);
+        // Room again: the same store saves all it holds.
+        const Saved again = save(store, {{0, &newRun}});
+        ASSERT_TRUE(again.ok) << again.error;
+        EXPECT_EQ(onDisk(), with({{0, {true, 1432}}, {2, {true, 300}}}));
+        EXPECT_EQ(bestDemo(0), formatDemo(newRun));
+    }
 }
 
 // The writer killed in the middle of its write (the file size signal's default action ends
@@ -361,7 +506,8 @@ TEST_F(ProgressFile, AWriterKilledHalfwayLeavesTheOldFile) {
         rlimit small{100, 100};
         setrlimit(RLIMIT_FSIZE, &small);
         std::string error;
-        saveProgress(store, error);
+        bool written[kStageCount];
+        saveProgress(store, {}, written, error);
         _exit(0);  // not reached: the write past the limit ends the process
     }
     int status = 0;
@@ -369,29 +515,39 @@ TEST_F(ProgressFile, AWriterKilledHalfwayLeavesTheOldFile) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(slurp(dir / "progress.ini"), old);
-    ProgressStore back;
-    openProgress(back, dir.string());
+    ProgressStore back = opened();
     EXPECT_EQ(back.state, ProgressFileState::Read);
     EXPECT_EQ(back.progress, with({{0, {true, 100}}}));
-    // What the killed writer left is its temporary file only, which the next save passes by.
-    std::string error;
-    ASSERT_TRUE(saveProgress(back, error)) << error;
+    // What the killed writer left is its temporary file only, and the lock it held went with
+    // it: the next save passes both by.
+    const Saved saved = save(back);
+    ASSERT_TRUE(saved.ok) << saved.error;
 }
 
 TEST_F(ProgressFile, TheBestRunIsADemoBesideTheProgress) {
-    Demo demo;
-    demo.hasSeed = true;
-    demo.seed = 42;
-    for (int i = 0; i < 300; ++i) appendSnapshot(demo, uint8_t(i / 50));
-    std::string error;
-    ASSERT_TRUE(saveBestDemo(dir.string(), 2, demo, error)) << error;
+    const Demo demo = runOf(300, 5);
+    ProgressStore store = opened();
+    recordClear(store.progress, 2, 300);
+    const Saved saved = save(store, {{2, &demo}});
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_TRUE(saved.written[2]);
     EXPECT_EQ(names(dir / "best"), std::vector<std::string>{"stage3.demo"});
     Demo back;
     DemoError demoError;
-    ASSERT_TRUE(parseDemo(slurp(dir / "best" / "stage3.demo"), back, demoError))
-        << demoError.message;
+    ASSERT_TRUE(parseDemo(bestDemo(2), back, demoError)) << demoError.message;
     EXPECT_EQ(formatDemo(back), formatDemo(demo));
-    EXPECT_FALSE(saveBestDemo("", 2, demo, error));
+
+    // A folder where the demo goes: it is named, and neither the demo nor the file changes.
+    const std::string before = slurp(dir / "progress.ini");
+    fs::create_directory(dir / "best" / "stage1.demo");
+    recordClear(store.progress, 0, 100);
+    const Saved refused = save(store, {{0, &demo}});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("cannot write '" + (dir / "best" / "stage1.demo").string() +
+                                 "': it is a directory"),
+              std::string::npos)
+        << refused.error;
+    EXPECT_EQ(slurp(dir / "progress.ini"), before);
 }
 
 }  // namespace

@@ -79,6 +79,14 @@ TEST(ProgressView, AClearSaysItsTimeAndANewBestOrTheBestToBeat) {
          {1, 950, {false, false, 800}},
          false,
          {"200,280 =950", "200,304 ベスト", "310,304 =800"}},
+        {"a new best not saved",
+         {0, 900, {true, true, 0}, false, false, true},
+         true,
+         {"200,280 =900!", "200,304 New best!!", "200,328 Not saved!"}},
+        {"a first clear not saved, in Japanese",
+         {0, 950, {true, false, 800}, false, false, true},
+         false,
+         {"200,280 =950", "200,304 ベスト", "310,304 =800", "200,328 保存できませんでした!"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +109,7 @@ TEST(ProgressView, EveryLabelAnItemCanHoldIsListedForRendering) {
         if (v.items[i].label) used.push_back(v.items[i].label);
     for (bool english : {false, true})
         for (const ClearOutcome& o : {ClearOutcome{true, true, 0}, ClearOutcome{false, false, 5}}) {
-            clearNewsItems({0, 9, o}, english, v);
+            clearNewsItems({0, 9, o, false, false, true}, english, v);
             for (int i = 0; i < v.count; ++i)
                 if (v.items[i].label) used.push_back(v.items[i].label);
         }

@@ -177,11 +177,10 @@ bool writeOutputText(OutputFile& file, const void* data, size_t size) {
     return false;
 }
 
-bool commitOutput(OutputFile& file, std::string& why) {
-    if (file.fd < 0) {
-        why = "it was never opened";
-        return false;
-    }
+namespace {
+
+// Flushes, syncs and closes the file; the errno of its first failure, else 0.
+int finishWriting(OutputFile& file) {
     int error = file.error;
     errno = 0;
     if (!error && file.stream && (std::fflush(file.stream) != 0 || std::ferror(file.stream)))
@@ -192,10 +191,42 @@ bool commitOutput(OutputFile& file, std::string& why) {
     if (!error && closed != 0) error = errno;
     file.stream = nullptr;
     file.fd = -1;
-    if (!error && !file.temp.empty() && !moveIntoPlace(file)) error = errno;
+    return error;
+}
+
+// The temporary file gone (when `error`) and forgotten.
+void settle(OutputFile& file, int error) {
     if (error && !file.temp.empty()) unlink(file.temp.c_str());
     releaseSlot(file);
     file.temp.clear();
+}
+
+}  // namespace
+
+bool commitOutput(OutputFile& file, std::string& why) {
+    if (file.fd < 0) {
+        why = "it was never opened";
+        return false;
+    }
+    int error = finishWriting(file);
+    if (!error && !file.temp.empty() && !moveIntoPlace(file)) error = errno;
+    settle(file, error);
+    if (error) return fail(why, error);
+    return true;
+}
+
+bool commitOutputs(OutputFile* const files[], size_t count, size_t& failed, std::string& why) {
+    int error = 0;
+    failed = count;
+    for (size_t i = 0; i < count; ++i) {
+        const int e = files[i]->fd < 0 ? EBADF : finishWriting(*files[i]);
+        if (e && !error) error = e, failed = i;
+    }
+    // Renames within one folder do not fail for want of space: once every file is whole on
+    // disk, they land together.
+    for (size_t i = 0; i < count && !error; ++i)
+        if (!files[i]->temp.empty() && !moveIntoPlace(*files[i])) error = errno, failed = i;
+    for (size_t i = 0; i < count; ++i) settle(*files[i], error);
     if (error) return fail(why, error);
     return true;
 }

@@ -35,6 +35,11 @@ bool writeOutputText(OutputFile& file, const void* data, size_t size);
 // Flushes, syncs and renames the temporary file over the target. false with `why` when any
 // write failed: the temporary file is removed and the target stays as it was.
 bool commitOutput(OutputFile& file, std::string& why);
+// Several files as one: each is flushed and synced, and only when every one was written whole
+// are they renamed into place, in the order given; else every temporary file is removed and
+// every target stays as it was. false with `why` and `failed` (the index of the file that
+// failed first) on failure. Only the renames themselves can leave some in place and not others.
+bool commitOutputs(OutputFile* const files[], size_t count, size_t& failed, std::string& why);
 // Closes and removes the temporary file; the target stays as it was.
 void abandonOutput(OutputFile& file);
 
