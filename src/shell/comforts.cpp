@@ -18,6 +18,7 @@ namespace {
 
 ShellOptions shellOptions;
 Settings saved;    // what the settings file holds, with the menu's changes
+Settings base;     // what the file held when this run last read or wrote it
 Settings current;  // what this run uses: `saved` with the command line's overrides
 Language language = Language::Japanese;
 PauseMenu menu;
@@ -42,7 +43,8 @@ int largestScale() { return std::clamp(largestWindowScale(), 1, 16); }
 void save() {
     if (shellOptions.settingsPath.empty() || shellOptions.settingsKept) return;
     std::string error;
-    if (!saveSettingsFile(shellOptions.settingsPath, shellOptions.settingsDocument, saved, error)) {
+    if (!saveSettingsFile(shellOptions.settingsPath, shellOptions.settingsDocument, base, saved,
+                          error)) {
         std::fprintf(stderr, "hanemari: warning: settings not saved: %s\n", error.c_str());
         return;
     }
@@ -197,7 +199,7 @@ void takeScreenshot() {
 
 void initComforts() {
     const MediaOptions& options = mediaOptions();
-    saved = current = shellOptions.settings;
+    base = saved = current = shellOptions.settings;
     current.scale = options.scale;
     current.fullscreen = options.fullscreen;
     language = options.language;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "media/files/decimal.h"
+#include "media/files/file_lock.h"
 #include "media/files/input_file.h"
 #include "media/files/output_file.h"
 #include "shell/settings_table.h"
@@ -383,37 +384,66 @@ std::string defaultSettingsPath() {
     return {};
 }
 
+namespace {
+
+// The file at `path` read over `settings`: its warnings in `warnings`, or why it is refused.
+SettingsFileState readSettingsFile(const std::string& path, Settings& settings,
+                                   SettingsDocument& document,
+                                   std::vector<SettingsWarning>& warnings, std::string& why) {
+    std::vector<uint8_t> bytes;
+    errno = 0;
+    if (!readRegularFile(path.c_str(), kMaxSettingsBytes, bytes, why))
+        return errno == ENOENT ? SettingsFileState::Missing : SettingsFileState::Refused;
+    parseSettings(std::string(bytes.begin(), bytes.end()), settings, document, warnings);
+    return SettingsFileState::Read;
+}
+
+// How long a save waits for another window's save to end, milliseconds.
+constexpr int kLockWaitMs = 2000;
+
+}  // namespace
+
 SettingsFileState loadSettingsFile(const std::string& path, Settings& settings,
                                    SettingsDocument& document) {
-    std::vector<uint8_t> bytes;
+    std::vector<SettingsWarning> warnings;
     std::string why;
-    errno = 0;
-    if (!readRegularFile(path.c_str(), kMaxSettingsBytes, bytes, why)) {
-        if (errno == ENOENT) return SettingsFileState::Missing;
+    const SettingsFileState state = readSettingsFile(path, settings, document, warnings, why);
+    if (state == SettingsFileState::Refused)
         std::fprintf(stderr,
                      "hanemari: warning: cannot read '%s': %s; defaults apply, and changes are "
                      "not saved so that the file stays as it is\n",
                      path.c_str(), why.c_str());
-        return SettingsFileState::Refused;
-    }
-    std::vector<SettingsWarning> warnings;
-    parseSettings(std::string(bytes.begin(), bytes.end()), settings, document, warnings);
     for (const SettingsWarning& w : warnings)
         std::fprintf(stderr, "hanemari: warning: %s:%d: %s\n", path.c_str(), w.line,
                      w.message.c_str());
-    return SettingsFileState::Read;
+    return state;
 }
 
-bool saveSettingsFile(const std::string& path, const SettingsDocument& document,
-                      const Settings& settings, std::string& error) {
+bool saveSettingsFile(const std::string& path, SettingsDocument& document, Settings& base,
+                      Settings& settings, std::string& error) {
     const size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
     if (!makeFolders(dir))
         return error = "cannot make '" + dir + "': " + std::strerror(errno), false;
-    OutputFile out;
+    FileLock lock;
+    if (!lockFile(lockPathFor(path), kLockWaitMs, lock))
+        return error = "another window of the game is writing '" + path + "'", false;
+    // The file as it stands now, another window's changes in it; its warnings were said when it
+    // was first read (or are that window's to say).
+    Settings now;
+    SettingsDocument nowDocument;
+    std::vector<SettingsWarning> ignored;
     std::string why;
-    if (!openOutput(path, out, why)) return error = "cannot write in '" + dir + "': " + why, false;
-    const std::string text = formatSettings(document, settings);
+    if (readSettingsFile(path, now, nowDocument, ignored, why) == SettingsFileState::Refused)
+        return error = "cannot read '" + path + "' again: " + why, false;
+    // Only what this window changed goes over it.
+    for (int f = 0; f < kFieldCount; ++f) {
+        const std::string mine = fieldValue(settings, f);
+        if (mine != fieldValue(base, f)) setField(now, f, mine, why);
+    }
+    OutputFile out;
+    if (!openOutput(path, out, why)) return error = "cannot write '" + path + "': " + why, false;
+    const std::string text = formatSettings(nowDocument, now);
     writeOutputBytes(out, text.data(), text.size());
     if (!commitOutput(out, why)) return error = "cannot write '" + path + "': " + why, false;
     // The rename itself reaches the disk with the folder.
@@ -422,6 +452,9 @@ bool saveSettingsFile(const std::string& path, const SettingsDocument& document,
         fsync(dirFd);
         close(dirFd);
     }
+    std::vector<SettingsWarning> none;
+    parseSettings(text, base = Settings{}, document, none);
+    settings = base;
     return true;
 }
 

@@ -64,11 +64,15 @@ enum class SettingsFileState : uint8_t {
 // one line naming the file and the reason.
 SettingsFileState loadSettingsFile(const std::string& path, Settings& settings,
                                    SettingsDocument& document);
-// Writes the settings atomically: a temporary file beside it, flushed to disk, renamed over
-// it; the folder is made when missing. On failure the old file is untouched and `error` says
-// why.
-bool saveSettingsFile(const std::string& path, const SettingsDocument& document,
-                      const Settings& settings, std::string& error);
+// Saves what this window changed without losing what another window saved meanwhile: under a
+// lock beside the file (see file_lock.h) the file is read again, and only the settings in
+// which `settings` differs from `base` (what this window read or last saved) are written over
+// what it holds now, each in its line, every other line as it stands. Written atomically: a
+// temporary file beside it, flushed to disk, renamed over it; the folder is made when missing.
+// On success `document`, `base` and `settings` are what the file now holds (the other
+// window's changes included); on failure the old file is untouched and `error` says why.
+bool saveSettingsFile(const std::string& path, SettingsDocument& document, Settings& base,
+                      Settings& settings, std::string& error);
 
 // Makes the folder `dir` and any missing folders above it; false with errno set.
 bool makeFolders(const std::string& dir);

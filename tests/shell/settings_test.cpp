@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "../support/full_disk.h"
@@ -244,8 +245,15 @@ class SettingsFile : public ScratchFolderTest {
     SettingsFile() : ScratchFolderTest("hanemari_settings_", true) {}
     static bool onlyFile(const fs::path& folder) {
         int n = 0;
-        for (auto& e : fs::directory_iterator(folder)) n += e.is_regular_file() ? 1 : 100;
+        for (auto& e : fs::directory_iterator(folder))
+            if (e.path().filename() != ".settings.ini.lock") n += e.is_regular_file() ? 1 : 100;
         return n == 1;
+    }
+    // Saves `s` as changed from the defaults over the file at `path`.
+    static bool save(const std::string& path, Settings s, std::string& error) {
+        SettingsDocument doc;
+        Settings base;
+        return saveSettingsFile(path, doc, base, s, error);
     }
 };
 
@@ -257,7 +265,9 @@ TEST_F(SettingsFile, MissingFileMeansDefaultsAndSavingMakesTheFolders) {
     EXPECT_EQ(s, Settings{});
     s.effectsVolume = 4;
     std::string error;
-    ASSERT_TRUE(saveSettingsFile(path, doc, s, error)) << error;
+    Settings base;
+    ASSERT_TRUE(saveSettingsFile(path, doc, base, s, error)) << error;
+    EXPECT_EQ(base, s);
     Settings back;
     ASSERT_EQ(loadSettingsFile(path, back, doc), SettingsFileState::Read);
     EXPECT_EQ(back, s);
@@ -269,7 +279,7 @@ TEST_F(SettingsFile, AFolderThatCannotBeMadeFailsAndWritesNothing) {
     Settings s;
     s.musicVolume = 1;
     std::string error;
-    EXPECT_FALSE(saveSettingsFile((dir / "not_a_folder" / "settings.ini").string(), {}, s, error));
+    EXPECT_FALSE(save((dir / "not_a_folder" / "settings.ini").string(), s, error));
     EXPECT_NE(error.find("not_a_folder"), std::string::npos) << error;
     EXPECT_EQ(slurp(dir / "not_a_folder"), "x");
 }
@@ -282,7 +292,7 @@ TEST_F(SettingsFile, AReadOnlyFolderFailsAndKeepsTheOldFile) {
     Settings s;
     s.musicVolume = 8;
     std::string error;
-    EXPECT_FALSE(saveSettingsFile(path.string(), {}, s, error));
+    EXPECT_FALSE(save(path.string(), s, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(slurp(path), "[sound]\nmusic_volume = 3\n");
 }
@@ -295,16 +305,57 @@ TEST_F(SettingsFile, AFullDiskKeepsTheOldFileWhole) {
     FullDisk full(16);
     ASSERT_TRUE(full.limited());
     Settings s;
-    SettingsDocument doc;
-    doc.lines = {"; a comment long enough to pass the limit of sixteen bytes"};
     s.musicVolume = 8;
     std::string error;
-    const bool saved = saveSettingsFile(path.string(), doc, s, error);
+    const bool saved = save(path.string(), s, error);
     full.lift();
     EXPECT_FALSE(saved);
     EXPECT_NE(error.find("settings.ini"), std::string::npos) << error;
     EXPECT_EQ(slurp(path), old);
     EXPECT_TRUE(onlyFile(dir));
+}
+
+// Two windows of the game on one settings file, each with what it read at its start: each
+// save writes only what its window changed over what the file holds by then.
+TEST_F(SettingsFile, TwoWindowsKeepEachOthersChanges) {
+    const fs::path path = dir / "settings.ini";
+    const struct {
+        const char* name;
+        std::string old;
+        std::function<void(Settings&)> a, b;  // each window's change, A's saved first
+        std::string expected;
+    } cases[] = {
+        {"different keys", "[sound]\nmusic_volume = 3\n", [](Settings& s) { s.musicVolume = 9; },
+         [](Settings& s) { s.effectsVolume = 9; },
+         "[sound]\nmusic_volume = 9\neffects_volume = 9\n"},
+        {"different sections, comments kept", "; mine\n[window]\nscale = 2\n",
+         [](Settings& s) { s.bindings[GkJump] = 29; }, [](Settings& s) { s.fullscreen = true; },
+         "; mine\n[window]\nscale = 2\nfullscreen = true\n\n[keys]\njump = Z\n"},
+        {"one key both changed: the later wins", "", [](Settings& s) { s.musicVolume = 1; },
+         [](Settings& s) { s.musicVolume = 2; }, "[sound]\nmusic_volume = 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        if (!c.old.empty()) std::ofstream(path) << c.old;
+        Settings a, b, baseA, baseB;
+        SettingsDocument docA, docB;
+        loadSettingsFile(path.string(), a, docA);
+        loadSettingsFile(path.string(), b, docB);
+        baseA = a;
+        baseB = b;
+        c.a(a);
+        c.b(b);
+        std::string error;
+        ASSERT_TRUE(saveSettingsFile(path.string(), docA, baseA, a, error)) << error;
+        ASSERT_TRUE(saveSettingsFile(path.string(), docB, baseB, b, error)) << error;
+        EXPECT_EQ(slurp(path), c.expected);
+        // B now holds A's change too, so its next save does not take it back.
+        Settings back;
+        SettingsDocument doc;
+        loadSettingsFile(path.string(), back, doc);
+        EXPECT_EQ(b, back);
+    }
 }
 
 TEST_F(SettingsFile, WarningsNameTheFileAndLine) {
