@@ -430,6 +430,45 @@ TEST_F(ProgressFile, TwoStoresOnOneFolderMergeTheirClears) {
     }
 }
 
+// Windows saving at the same moment take turns: each clear is in the file at the end.
+TEST_F(ProgressFile, SavesAtTheSameMomentTakeTurns) {
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int s = 0; s < kStageCount; ++s) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(go[1]);
+                ProgressStore store = opened();
+                recordClear(store.progress, s, 100 + s);
+                const Demo run = runOf(100 + s, uint8_t(1 << s));
+                char byte;
+                while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+                }
+                _exit(save(store, {{s, &run}}).ok ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        close(go[0]);
+        close(go[1]);  // every child starts its save now
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        Progress all;
+        for (int s = 0; s < kStageCount; ++s) all.stages[s] = {true, 100 + s};
+        EXPECT_EQ(onDisk(), all);
+        for (int s = 0; s < kStageCount; ++s)
+            EXPECT_EQ(bestDemo(s), formatDemo(runOf(100 + s, uint8_t(1 << s)))) << s;
+    }
+}
+
 // A file refused at the start and put right by another window meanwhile is merged, not moved.
 TEST_F(ProgressFile, ARefusedFileReplacedMeanwhileIsMerged) {
     ProgressStore store = storeOver("[progress]\nversion = 1\n[stage9]\n");
