@@ -1,5 +1,6 @@
 // The progress kept through play: clears of a stage one after another, faster, slower and in
-// a replay, and what each leaves in the folder (the file and the best run's demo).
+// a replay, and what each leaves in the folder (the file and the best run's demo); a clear that
+// cannot be saved, said and saved later; no folder at all.
 #include "shell/progress_keeper.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The progress store: files written and read back, damaged files refused whole and left on
-// disk, what a clear changes, where the folder is, and saving that never loses the old file
-// when the disk fills up or the writer is killed halfway.
+// disk, what a clear changes, where the folder is, saving that never loses the old file (nor
+// lets it and its demo disagree) when the disk fills up or the writer is killed halfway, and
+// two windows on one folder merging their clears.
 #include "shell/progress_store.h"
 
 #include <gtest/gtest.h>
