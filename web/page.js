@@ -135,46 +135,123 @@
   // in emscripten's file system (HOME is /home/web_user), and the page keeps their text in
   // localStorage between visits, each under its own key. A run driven by test parameters
   // neither reads nor writes them, so its results never depend on this browser's state. A
-  // storage that throws (disabled, private mode, full) leaves the defaults, with one console
-  // line saying why.
+  // storage that cannot be had (disabled, private mode) leaves the defaults, with one console
+  // line saying why; a save the storage refuses (full) is said on the page and tried again at
+  // every later save, and every half minute, for as long as the page is open.
+  const progressFolder = '/home/web_user/.local/share/hanemari';
   const keptFiles = new Map([
     ['/home/web_user/.config/hanemari/settings.ini', 'hanemari/settings.ini'],
-    ['/home/web_user/.local/share/hanemari/progress.ini', 'hanemari/progress.ini'],
+    [progressFolder + '/progress.ini', 'hanemari/progress.ini'],
   ]);
+  // A progress text the game refused is moved aside as progress.ini.damaged (-2, -3, ...) when
+  // it next saves: each is kept under its own key, so the player's old records survive to be
+  // looked at or mended, and put back beside the progress at the next visit.
+  const damaged = /^progress\.ini\.damaged(-\d+)?$/;
+  const keyOf = (path) => keptFiles.get(path) || (path.startsWith(progressFolder + '/') &&
+    damaged.test(path.slice(progressFolder.length + 1)) ? 'hanemari/' + path.slice(progressFolder.length + 1) : null);
+  function pathOf(key) {
+    for (const [path, k] of keptFiles) if (k === key) return path;
+    const name = key && key.startsWith('hanemari/') ? key.slice(9) : '';
+    return damaged.test(name) ? progressFolder + '/' + name : null;
+  }
   // The demo of a stage's best run, offered for download (the desktop keeps it beside the
   // progress, for --replay).
   const bestRun = /^\/home\/web_user\/\.local\/share\/hanemari\/best\/stage(\d+)\.demo$/;
   const testRun = ['replay', 'timedemo', 'trace', 'headless', 'shots', 'seed', 'frames', 'record']
     .some((p) => params.has(p));
   let storage = null;
+  let storageWarned = false;
   function storageFailed(e) {
-    if (storage !== false) {
-      console.warn('hanemari: settings are not kept in this browser, nor progress: ' + e);
-    }
-    storage = false;
+    if (!storageWarned) console.warn('hanemari: settings are not kept in this browser, nor progress: ' + e);
+    storageWarned = true;
   }
   if (!testRun) {
-    try { storage = window.localStorage; } catch (e) { storageFailed(e); }
+    try { storage = window.localStorage; } catch (e) { storageFailed(e); storage = false; }
   }
+  const fileText = (path) => {
+    // Decoded whole: the file system's own 'utf8' reading stops at a NUL byte.
+    try { return new TextDecoder().decode(Module.FS.readFile(path)); } catch { return null; }
+  };
   function restoreSettings() {
     if (!storage) return;
     try {
-      for (const [path, key] of keptFiles) {
+      const keys = [...keptFiles.values()];
+      for (let i = 0; i < storage.length; ++i) {
+        const key = storage.key(i);
+        if (!keys.includes(key) && pathOf(key)) keys.push(key);
+      }
+      for (const key of keys) {
         const text = storage.getItem(key);
         if (text === null) continue;
-        makeFolders(path);
-        Module.FS.writeFile(path, text);
+        makeFolders(pathOf(key));
+        Module.FS.writeFile(pathOf(key), text);
       }
-    } catch (e) { storageFailed(e); }
+    } catch (e) { storageFailed(e); storage = false; }
+  }
+  // What another tab of the game on this origin stored goes into this tab's file at once, so
+  // that the game, which reads its file again before each save, adds its own records to those
+  // instead of writing over them. A text of this tab still waiting to be stored is left as it
+  // is: the next save stores it.
+  addEventListener('storage', (e) => {
+    const path = e.storageArea === storage && pathOf(e.key);
+    if (!path || !running || result.done || waiting.has(e.key)) return;
+    try {
+      if (e.newValue === null) Module.FS.unlink(path);
+      else { makeFolders(path); Module.FS.writeFile(path, e.newValue); }
+    } catch {}
+  });
+  // The texts the storage refused, by key.
+  const waiting = new Map();
+  let retryTimer = 0;
+  function storeWaiting() {
+    for (const [key, path] of waiting) {
+      const text = fileText(path);
+      try {
+        if (text !== null && storage.getItem(key) !== text) storage.setItem(key, text);
+        waiting.delete(key);
+      } catch (e) { storageFailed(e); }
+    }
+    clearTimeout(retryTimer);
+    if (waiting.size) retryTimer = setTimeout(storeWaiting, 30000);
+    if (waiting.size) warn('kept', () => language.notKept);
+    else if (warnings.has('kept')) {
+      warn('kept', () => language.keptNow);
+      setTimeout(() => { if (!waiting.size) warn('kept', null); }, 8000);
+    }
+  }
+  // What the player must know and the game cannot say (saves refused, files unlike the
+  // build's), by topic, in the page's language, until it no longer holds.
+  const warnings = new Map();
+  function warn(topic, text) {
+    if (text) warnings.set(topic, text); else warnings.delete(topic);
+    showWarnings();
+  }
+  function showWarnings() {
+    let box = document.getElementById('warnings');
+    if (!box) {
+      box = document.createElement('div');
+      box.id = 'warnings';
+      box.setAttribute('role', 'alert');
+      document.getElementById('stage').append(box);
+    }
+    box.textContent = [...warnings.values()].map((text) => text()).join('\n');
+    box.hidden = warnings.size === 0;
   }
   function keepSettings(path) {
     const best = bestRun.exec(path);
     if (best) { offerBestRun(path, best[1]); return; }
-    const key = keptFiles.get(path);
-    if (!storage || !key) return;
-    // Decoded whole: the file system's own 'utf8' reading stops at a NUL byte.
-    try { storage.setItem(key, new TextDecoder().decode(Module.FS.readFile(path))); }
-    catch (e) { storageFailed(e); }
+    const key = keyOf(path);
+    if (!key || testRun) return;
+    if (!storage) { warn('kept', () => language.notKeptHere); return; }
+    waiting.set(key, path);
+    // A progress save may have moved a refused text aside first.
+    if (key === keptFiles.get(progressFolder + '/progress.ini')) {
+      try {
+        for (const name of Module.FS.readdir(progressFolder))
+          if (damaged.test(name)) waiting.set('hanemari/' + name, progressFolder + '/' + name);
+      } catch {}
+    }
+    storeWaiting();
   }
   // A link under the picture that downloads the stage's best run as written; a newer best
   // takes the place of the last one.
@@ -213,6 +290,7 @@
       }
     },
     onExit: (code) => finish(code),
+    onAbort: (what) => { if (!result.done) failed(language.stopped(String(what))); },
     onRuntimeInitialized: () => start(),
   };
 
@@ -261,6 +339,15 @@
   // is waited for with the loading bar shown (src/media/web/files.cpp, font.cpp). A file that
   // does not arrive is left out, so the game meets it as a missing file, as on the desktop
   // (its kit names it in the console then).
+  //
+  // Every file is held against the size and SHA-256 the list gives it, as a server half-way
+  // through a deployment can send a page, a script, a wasm and data of two builds, or a file
+  // cut short. One that differs is asked for once more past every cache (and the list with
+  // it), as a copy kept from before the deployment or one read while it changed would be. The
+  // page, its script and the wasm must then be the list's, or the page says so and the game
+  // does not start; a data file that still differs or is missing (damaged on the server) is
+  // given to the game as it came, as the desktop meets such a file, and the page names it.
+  // Browsers hash only in secure contexts (https, localhost): elsewhere the sizes are compared.
   const files = {};          // the game's path -> bytes, until main starts
   const later = new Map();   // the game's path -> a later file: { file, arrived, fetching }
   const loading = document.getElementById('loading');
@@ -271,14 +358,14 @@
     makeFolders(path);
     Module.FS.writeFile(path, bytes);
   }
-  async function fetchBytes(path) {
-    const response = await fetch(path);
+  async function fetchBytes(path, cache) {
+    const response = await fetch(path, cache ? { cache } : undefined);
     if (!response.ok) throw new Error('HTTP ' + response.status);
     return new Uint8Array(await response.arrayBuffer());
   }
   function fetchLater(entry) {
     if (!entry.fetching) {
-      entry.fetching = fetchBytes(entry.file.path).then(
+      entry.fetching = fetchListed(entry.file).then(
         (bytes) => putFile(gamePath(entry.file.path), bytes), () => {}).then(() => {
         later.delete(gamePath(entry.file.path));
         entry.arrived();
@@ -329,6 +416,78 @@
   // Asked for at once, beside the list, which would only name it.
   const firstAtlasBytes = fetchBytes(firstAtlas);
   firstAtlasBytes.catch(() => {});
+  const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+  async function matches(f, bytes) {
+    if (!f || !bytes || bytes.length !== f.size) return false;
+    if (!window.crypto || !crypto.subtle) return true;
+    return hex(await crypto.subtle.digest('SHA-256', bytes)) === f.sha256;
+  }
+  const listed = (path) => build.files.find((f) => f.path === path);
+  // A data file's bytes (`first`: already asked for): the list's, or as they came the second
+  // time, named on the page; a file that does not come throws.
+  const unlike = new Set();
+  async function fetchListed(f, first = fetchBytes(f.path)) {
+    const bytes = await first.catch(() => null);
+    if (await matches(f, bytes)) return bytes;
+    const again = await fetchBytes(f.path, 'reload').catch(() => null);
+    if (await matches(f, again)) return again;
+    unlike.add(f.path);
+    warn('files', () => language.filesDiffer([...unlike].join(', ')));
+    if (again || bytes) return again || bytes;
+    throw new Error(f.path + ' did not arrive');
+  }
+  // The page, its script and the wasm. The page and page.js as the browser has them, the
+  // copies running now; the script and the wasm asked for at once, as their preload links did.
+  const code = { 'index.html': fetchBytes(location.href, 'force-cache'),
+    'page.js': fetchBytes('page.js', 'force-cache'), 'hanemari.js': fetchBytes('hanemari.js'),
+    'hanemari.wasm': fetchBytes('hanemari.wasm') };
+  for (const bytes of Object.values(code)) bytes.catch(() => {});
+  async function unlikeCode() {
+    const wrong = [];
+    for (const path of Object.keys(code))
+      if (!await matches(listed(path), await code[path].catch(() => null))) wrong.push(path);
+    return wrong;
+  }
+  async function fetchList(cache) {
+    try {
+      const response = await fetch('files.json', { cache });
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      return await response.json();
+    } catch (e) {
+      // Most often the page opened as a file (file://), where browsers refuse to fetch.
+      throw new Error('cannot load the game\'s file list (files.json: ' + e.message +
+                      '). Serve this folder from a web server, for example with web/serve.');
+    }
+  }
+  // The list, and the code checked against it; then the game's script runs, with the wasm
+  // checked here (Module.wasmBinary) and the script from the checked bytes themselves. A host
+  // whose rules refuse a script made by the page gets the script from the server.
+  async function startCode() {
+    build = await fetchList('no-cache');
+    let wrong = await unlikeCode();
+    if (wrong.length) {
+      build = await fetchList('reload');
+      for (const path of ['hanemari.js', 'hanemari.wasm'])
+        if (!await matches(listed(path), await code[path].catch(() => null)))
+          code[path] = fetchBytes(path, 'reload');
+      wrong = await unlikeCode();
+      if (wrong.length) {
+        const said = language.mixedBuild(wrong.join(', '));
+        console.warn('hanemari: files of another build than files.json lists: ' + wrong.join(', '));
+        throw new Error(said);
+      }
+    }
+    Module.wasmBinary = await code['hanemari.wasm'];
+    const script = document.createElement('script');
+    script.src = URL.createObjectURL(new Blob([await code['hanemari.js']], { type: 'text/javascript' }));
+    script.onerror = () => {
+      const plain = document.createElement('script');
+      plain.src = 'hanemari.js';
+      plain.onerror = () => failed('cannot load the game\'s script (hanemari.js)');
+      document.body.appendChild(plain);
+    };
+    document.body.appendChild(script);
+  }
   let allArrived;
   const everything = new Promise((resolve) => { allArrived = resolve; });
   async function fetchTheRest() {
@@ -336,15 +495,7 @@
     allArrived();
   }
   async function fetchAll() {
-    try {
-      const response = await fetch('files.json');
-      if (!response.ok) throw new Error('HTTP ' + response.status);
-      build = await response.json();
-    } catch (e) {
-      // Most often the page opened as a file (file://), where browsers refuse to fetch.
-      throw new Error('cannot load the game\'s file list (files.json: ' + e.message +
-                      '). Serve this folder from a web server, for example with web/serve.');
-    }
+    await startCode();
     const data = build.files.filter((f) => f.path.startsWith('data/'));
     const starting = (f) => f.when === 'start' || f.path === firstAtlas;
     const behind = [...data.filter((f) => f.when === 'text' && !starting(f)),
@@ -360,7 +511,7 @@
     let loaded = 0;
     await Promise.all(first.map(async (f) => {
       try {
-        files[gamePath(f.path)] = await (f.path === firstAtlas ? firstAtlasBytes : fetchBytes(f.path));
+        files[gamePath(f.path)] = await fetchListed(f, f.path === firstAtlas ? firstAtlasBytes : undefined);
       } catch {}
       loaded += f.size;
       bar.style.width = (100 * loaded / total) + '%';
@@ -380,11 +531,16 @@
   const fetched = fetchAll();
   fetched.catch((e) => {
     console.warn('hanemari: ' + e.message);
-    loading.style.display = 'none';
-    sayOnPage(e.message, true);
-    result.exitCode = e.exitCode || 1;
-    result.done = true;
+    failed(e.message, e.exitCode);
   });
+  // A start that failed (the list, the code, a demo) or a game the runtime stopped (its wasm
+  // refused, a trap): said on the page, the loading bar gone.
+  function failed(text, exitCode = 1) {
+    loading.style.display = 'none';
+    sayOnPage(text, true);
+    if (result.exitCode === null) result.exitCode = exitCode;
+    result.done = true;
+  }
 
   // The service worker keeps this build for visits without the network (web/sw.js). It is
   // registered once every file has arrived, so its copy does not compete with the title's. A
@@ -466,7 +622,13 @@
         6: ['▶', '右'], 7: ['❚❚', 'ポーズメニュー'] }, pad: '移動',
       noFullscreen: 'ここでは全画面表示にできません。',
       frameRefuses: 'ゲームを載せたページがこの枠に全画面表示を許可していません。',
-      ownTab: 'ゲームを別のタブで開く', bestRun: (n) => 'ステージ' + n + 'のベストラン' },
+      ownTab: 'ゲームを別のタブで開く', bestRun: (n) => 'ステージ' + n + 'のベストラン',
+      notKept: 'ブラウザの保存領域がいっぱいのため、記録と設定を保存できませんでした。次に保存するときにもう一度試します。',
+      mixedBuild: (list) => 'サーバーにあるゲームのファイルの版がそろっていません（更新の途中かもしれません）: ' + list + '。しばらくしてからページを再読み込みしてください。',
+      filesDiffer: (list) => 'サーバーにあるゲームのファイルのうち、次のものが届かないか、この版のものではありません: ' + list + '。しばらくしてからページを再読み込みしてください。',
+      stopped: (why) => 'ゲームが止まりました（' + why + '）。ページを再読み込みしてください。',
+      keptNow: '記録と設定を保存しました。',
+      notKeptHere: 'このブラウザではページが何も保存できないため、記録と設定はこのページを閉じると失われます。' },
     en: { move: 'move', dash: 'dash', jump: 'jump', door: 'at a door: enter', confirm: 'choose',
       menu: 'menu', fullscreen: 'Fullscreen (F11)', gap: ' · ', canvas: '跳鞠譚 game screen',
       controls: { 0: ['OK', 'Confirm'], 1: ['Dash', 'Dash (hold)'], 2: ['Jump', 'Jump'],
@@ -474,9 +636,16 @@
         7: ['❚❚', 'Pause menu'] }, pad: 'Move',
       noFullscreen: 'Fullscreen is not available here.',
       frameRefuses: 'The page showing the game does not allow fullscreen for its frame.',
-      ownTab: 'Open the game in a tab of its own', bestRun: (n) => 'Best run, stage ' + n },
+      ownTab: 'Open the game in a tab of its own', bestRun: (n) => 'Best run, stage ' + n,
+      notKept: 'Your records and settings could not be saved: this browser\'s storage for the site is full. They are tried again at the next save.',
+      keptNow: 'Your records and settings are saved now.',
+      mixedBuild: (list) => 'The game\'s files on the server are of different versions (an update may be under way): ' + list + '. Reload the page in a while.',
+      filesDiffer: (list) => 'These of the game\'s files on the server did not arrive or are not of this version: ' + list + '. Reload the page in a while.',
+      stopped: (why) => 'The game stopped (' + why + '). Reload the page to play again.',
+      notKeptHere: 'This browser lets the page keep nothing: your records and settings are lost when the page closes.' },
   };
-  let language = words.ja;
+  // Until the game says it, the language it is expected to start in.
+  let language = firstAtlas.includes('_en.') ? words.en : words.ja;
   const keySigns = { ArrowLeft: '←', ArrowRight: '→', ArrowUp: '↑', ArrowDown: '↓',
     Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']', Backslash: '\\',
     Semicolon: ';', Quote: '\'', Backquote: '`', Comma: ',', Period: '.', Slash: '/',
@@ -518,6 +687,7 @@
     });
     document.getElementById('fullscreen').textContent = language.fullscreen;
     legendReady = true;
+    if (warnings.size) showWarnings();
     layout();
   }
 
@@ -686,7 +856,4 @@
   });
   layout();
 
-  const script = document.createElement('script');
-  script.src = 'hanemari.js';
-  document.body.appendChild(script);
 })();

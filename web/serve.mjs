@@ -3,7 +3,7 @@
 // answered with damaged bytes, to show how the page meets a missing or broken asset.
 // Text and wasm go out compressed to browsers that accept it: the build's own brotli (.br) or
 // gzip (.gz) copy beside the file (web/precompress.mjs), used only while it still decodes to
-// the file's bytes, else gzip made here (once per file version, kept in memory); `gzip: false`
+// the file's bytes, else gzip made here (once per file content, kept in memory); `gzip: false`
 // sends everything as it is, for figures without compression. `server.serveFrom(dir)`
 // switches the served build in place.
 import crypto from 'node:crypto';
@@ -33,24 +33,24 @@ function accepted(request) {
   return names;
 }
 
-// The encoded copy `file + suffix` if it decodes to `body`, else null. Checked once per version
-// of the two files: a copy left from before the file changed is never sent.
+// The encoded copy `file + suffix` if it decodes to `body`, else null. Checked once per content
+// of the two files (`bodyHash` is the file's): a copy left from before the file changed is never
+// sent, even where the new file has the old one's size and time (cp -p, rsync -a).
 const decoders = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync };
-function precompressed(checked, file, suffix, encoding, body) {
-  let stat, own;
+const sha1 = (bytes) => crypto.createHash('sha1').update(bytes).digest('base64url');
+function precompressed(checked, file, suffix, encoding, body, bodyHash) {
+  const id = file + suffix;
+  let bytes;
   try {
-    stat = fs.statSync(file + suffix);
-    own = fs.statSync(file);
+    bytes = fs.readFileSync(id);
   } catch {
     return null;
   }
-  const key = `${stat.size}:${stat.mtimeMs}:${own.size}:${own.mtimeMs}`;
-  const id = file + suffix;
+  const key = bodyHash + ':' + sha1(bytes);
   let kept = checked.get(id);
   if (!kept || kept.key !== key) {
     let copy = null;
     try {
-      const bytes = fs.readFileSync(id);
       if (decoders[encoding](bytes).equals(body)) copy = bytes;
     } catch {}
     kept = { key, copy };
@@ -76,8 +76,8 @@ function realFolder(dir) {
 
 export function startServer({ root, demos = null, hide = [], corrupt = [], port = 0, gzip = true }) {
   const config = { root, demos };
-  const compressed = new Map();  // real path -> { key: size and mtime, body }
-  const checked = new Map();  // a precompressed copy's path -> { key: both files' versions, copy }
+  const compressed = new Map();  // real path -> { key: the file's hash, body }
+  const checked = new Map();  // a precompressed copy's path -> { key: both files' hashes, copy }
   const server = http.createServer((request, response) => {
     const fail = (status) => { response.writeHead(status); response.end(); };
     if (request.method !== 'GET' && request.method !== 'HEAD') return fail(405);
@@ -108,20 +108,20 @@ export function startServer({ root, demos = null, hide = [], corrupt = [], port 
     // A damaged file: its first bytes overwritten, so no decoder accepts it.
     if (corrupt.includes(relative)) { body = Buffer.from(body); body.fill(0x5a, 0, Math.min(64, body.length)); }
     const extension = path.extname(file);
+    const hash = sha1(body);
     // The body as sent: brotli where the browser takes it and the build has a good copy, else
     // gzip (the build's copy or made here), else as it is.
     let encoding = null, sent = body;
     const encodings = gzip && compressible.has(extension) ? accepted(request) : new Set();
     const damaged = corrupt.includes(relative);
     if (encodings.has('br') && !damaged) {
-      sent = precompressed(checked, file, '.br', 'br', body);
+      sent = precompressed(checked, file, '.br', 'br', body, hash);
       if (sent) encoding = 'br';
     }
     if (!encoding && encodings.has('gzip')) {
-      sent = !damaged && precompressed(checked, file, '.gz', 'gzip', body);
+      sent = !damaged && precompressed(checked, file, '.gz', 'gzip', body, hash);
       if (!sent) {
-        const stat = fs.statSync(file);
-        const key = `${stat.size}:${stat.mtimeMs}:${damaged}`;
+        const key = `${hash}:${damaged}`;
         let kept = compressed.get(file);
         if (!kept || kept.key !== key) {
           kept = { key, body: zlib.gzipSync(body, { level: 9 }) };
@@ -135,7 +135,6 @@ export function startServer({ root, demos = null, hide = [], corrupt = [], port 
     // Every use asks again (no-cache); the tag lets an unchanged file answer 304 without its
     // bytes, as the service worker's copy of a build already fetched by the page does. Each
     // encoding of the same bytes has a tag of its own, as caches between expect.
-    const hash = crypto.createHash('sha1').update(body).digest('base64url');
     const tag = '"' + hash + (encoding ? '-' + encoding : '') + '"';
     const headers = { 'Content-Type': types[extension] || 'application/octet-stream',
       'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding', 'ETag': tag };

@@ -69,7 +69,8 @@ def main():
     begin, end = '<!-- preload -->\n', '<!-- end of preload -->'
     if begin in page and end in page:
         links = ['<link rel="preload" href="page.js" as="script">',
-                 '<link rel="preload" href="hanemari.js" as="script">',
+                 # Fetched (not run) by the page, which checks it against the list first.
+                 '<link rel="preload" href="hanemari.js" as="fetch" crossorigin="anonymous">',
                  '<link rel="preload" href="hanemari.wasm" as="fetch" type="application/wasm"'
                  ' crossorigin="anonymous">']
         links += [f'<link rel="preload" href="{urllib.parse.quote(f["path"])}" as="fetch"'

@@ -85,6 +85,30 @@ for (const c of [
   });
 }
 
+// A file replaced by one of the same size and times (cp -p, rsync -a), after it was sent once:
+// what goes out decodes to the new bytes, whichever encoding, the build's copy or gzip made here.
+for (const [accept, copies] of [['gzip, deflate, br', true], ['gzip', true], ['gzip', false]]) {
+  test(`a file replaced keeping its size and times, asked with ${accept}${copies ? '' : ', no copies'}: the new bytes`, async () => {
+    const name = `same-${accept.length}-${copies}.js`, file = path.join(folder, name);
+    const old = Buffer.from('// the old game\n'.repeat(300)), now = Buffer.from('// the new game\n'.repeat(300));
+    assert.equal(old.length, now.length);
+    fs.writeFileSync(file, old);
+    if (copies) {
+      fs.writeFileSync(file + '.br', zlib.brotliCompressSync(old));
+      fs.writeFileSync(file + '.gz', zlib.gzipSync(old));
+    }
+    const time = 1700000000;  // whole seconds, kept exactly by every file system
+    fs.utimesSync(file, time, time);
+    const first = await get(base + name, { 'Accept-Encoding': accept });
+    assert.ok(decode[first.headers['content-encoding']](first.body).equals(old));
+    fs.writeFileSync(file, now);
+    fs.utimesSync(file, time, time);
+    const second = await get(base + name, { 'Accept-Encoding': accept });
+    assert.equal(second.headers['content-encoding'], 'gzip', 'no stale copy: gzip made here');
+    assert.ok(zlib.gunzipSync(second.body).equals(now), 'the new bytes');
+  });
+}
+
 test('the build\'s wasm goes out as its brotli copy, smaller than gzip', async () => {
   const wasm = path.join(build, 'hanemari.wasm');
   assert.ok(fs.existsSync(wasm + '.br'), `no brotli copy of ${wasm} (web/build)`);

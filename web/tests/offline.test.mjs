@@ -5,11 +5,13 @@
 //   - a server half-way through replacing the build (a new list, old files) leaves the old build
 //     in place;
 //   - a new build's files replace the old ones whole: after the reload that follows the update,
-//     every file the page gets is the new build's.
+//     every file the page gets is the new build's;
+//   - a first visit (no worker yet) to a server half-way through a deployment never starts a
+//     mix: a file unlike the list is asked for again, and what stays unlike is said on the page.
 // HANEMARI_WEB (default build/web) and HANEMARI_WEB_ZIP (default build/hanemari-web.zip) name
 // the build; CHROMIUM the browser (default /usr/bin/chromium).
 //   node --test web/tests/
-import { after, before, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -61,11 +63,16 @@ const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).fil
 // Once every file has arrived, the page registers its service worker and it holds the build.
 const keptForOffline = (page) => page.waitForFunction('window.hanemari.offline === "ready"', long);
 
-// A second build made from `from`: the page, its script and one sound changed, listed again.
+// A second build made from `from`: the page, its scripts, the wasm (a custom section of its own
+// at the end, which the runtime skips) and one sound changed, listed again.
 function secondBuild(from, to) {
   fs.cpSync(from, to, { recursive: true });
   fs.appendFileSync(path.join(to, 'page.js'), '\nwindow.hanemariBuild = "B";\n');
   fs.appendFileSync(path.join(to, 'index.html'), '<!-- build B -->\n');
+  fs.appendFileSync(path.join(to, 'hanemari.js'), '\n// build B\n');
+  fs.appendFileSync(path.join(to, 'hanemari.wasm'), Buffer.from([0, 6, 5, ...Buffer.from('build')]));
+  for (const f of ['page.js', 'index.html', 'hanemari.js', 'hanemari.wasm'])
+    for (const copy of ['.br', '.gz']) fs.rmSync(path.join(to, f + copy), { force: true });
   fs.appendFileSync(path.join(to, 'data/SE/選択音.mp3'), Buffer.alloc(32));
   execFileSync('python3', [stamp, to, worker], { stdio: ['ignore', 'ignore', 'inherit'] });
 }
@@ -168,4 +175,82 @@ test('a new build replaces the old one whole, never a mix', async () => {
   assert.deepEqual(errors, []);
   stopServer(s.server);
   await context.close();
+});
+
+// A first visit to a deployment half done: each row's site is made from builds A and B; the
+// page either starts (and names no file) or says on the page which files are not the list's,
+// with the loading bar gone and the game never started.
+describe('a first visit during a deployment', () => {
+  let a, b;
+  before(() => {
+    a = path.join(scratch, 'first-a');
+    b = path.join(scratch, 'first-b');
+    fs.cpSync(web, a, { recursive: true });
+    secondBuild(a, b);
+  });
+  const cut = (file) => fs.truncateSync(file, Math.floor(fs.statSync(file).size / 2));
+  const fromA = (game, ...files) => {
+    for (const f of files) {
+      fs.copyFileSync(path.join(a, f), path.join(game, f));
+      for (const copy of ['.br', '.gz']) fs.rmSync(path.join(game, f + copy), { force: true });
+    }
+  };
+  for (const [what, fill, want, whileServing] of [
+    ['B\'s build with A\'s wasm', (game) => { fs.cpSync(b, game, { recursive: true }); fromA(game, 'hanemari.wasm'); },
+      ['hanemari.wasm']],
+    ['B\'s page and list with A\'s script and wasm, and a track missing', (game) => {
+      fs.cpSync(b, game, { recursive: true });
+      fromA(game, 'hanemari.js', 'hanemari.wasm');
+      fs.rmSync(path.join(game, 'data/BGM/music01.mp3'));
+    }, ['hanemari.js', 'hanemari.wasm']],
+    ['A\'s build with its wasm cut short', (game) => {
+      fs.cpSync(a, game, { recursive: true });
+      fs.rmSync(path.join(game, 'hanemari.wasm.br'));
+      fs.rmSync(path.join(game, 'hanemari.wasm.gz'));
+      cut(path.join(game, 'hanemari.wasm'));
+    }, ['hanemari.wasm']],
+    // A build broken before it was listed: the list holds, and the runtime refuses the wasm.
+    ['a wasm cut short that the list names', (game) => {
+      fs.cpSync(a, game, { recursive: true });
+      fs.rmSync(path.join(game, 'hanemari.wasm.br'));
+      fs.rmSync(path.join(game, 'hanemari.wasm.gz'));
+      cut(path.join(game, 'hanemari.wasm'));
+      execFileSync('python3', [stamp, game, worker], { stdio: ['ignore', 'ignore', 'inherit'] });
+    }, ['CompileError']],
+    // The old wasm answered first, the new one once the deployment is done: asked again, it starts.
+    ['A\'s wasm first, then B\'s build whole', (game) => {
+      fs.cpSync(b, game, { recursive: true });
+      fromA(game, 'hanemari.wasm');
+    }, null, (s) => {
+      s.server.on('request', (request) => {
+        if (request.url.includes('hanemari.wasm')) {
+          fs.copyFileSync(path.join(b, 'hanemari.wasm'), path.join(s.game, 'hanemari.wasm'));
+        }
+      });
+    }],
+  ]) {
+    test(what, async () => {
+      const s = await site('first-' + what.replace(/\W+/g, '-'), fill);
+      whileServing?.(s);
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.goto(s.url + '?mute=1');
+      await page.waitForFunction('window.hanemari && (window.hanemari.done || window.hanemari.firstFrameMs !== null)', long);
+      const state = await page.evaluate(() => ({
+        started: window.hanemari.firstFrameMs !== null,
+        said: document.getElementById('legend').className === 'said' ? document.getElementById('legend').textContent : '',
+        warnings: document.getElementById('warnings')?.hidden === false ? document.getElementById('warnings').textContent : '',
+        loading: document.getElementById('loading').style.display,
+      }));
+      if (!want) {
+        assert.deepEqual(state, { started: true, said: '', warnings: '', loading: 'none' });
+      } else {
+        assert.equal(state.started, false);
+        assert.equal(state.loading, 'none', 'the loading bar is gone');
+        for (const name of want) assert.ok(state.said.includes(name), `the page names ${name}: ${state.said}`);
+      }
+      await context.close();
+      stopServer(s.server);
+    });
+  }
 });

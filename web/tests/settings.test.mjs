@@ -1,7 +1,9 @@
 // The player's settings in the page's localStorage, set by keys in the pause menu: kept over a
 // reload; a run with a test parameter leaves them alone; a stored text the game refuses is
 // kept, one with a NUL stored whole; a key bound there is the game's; a storage that throws
-// leaves the game playing, with one console line.
+// leaves the game playing, with one console line. What one tab stores reaches the files
+// another tab's game reads; a full storage is said on the page and the next save stores all
+// that waits; a damaged progress text the game moves aside is kept, over a reload too.
 //   node --test web/tests/settings.test.mjs   (the builds: harness.mjs)
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -140,4 +142,116 @@ describe('a storage that throws', () => {
       await context.close();
     });
   }
+});
+
+// ---- Kept across tabs, a full storage and a damaged progress text ------------------------
+// The game reads its files again before each save (src/shell): what one tab stores must reach
+// the file another tab's game reads. A progress save is the game's own call after it wrote the
+// file (Module.hmSettingsSaved, as settingsFileSaved does at a stage's clear), made here by
+// hand: a replay, the only clear a test can drive, never writes the progress.
+const progressFile = '/home/web_user/.local/share/hanemari/progress.ini';
+const progressKey = 'hanemari/progress.ini';
+const fsText = (page, f) => page.evaluate((p) => {
+  try { return new TextDecoder().decode(Module.FS.readFile(p)); } catch { return null; }
+}, f);
+// The game's side of a stage's clear in the browser: the progress written, the page told;
+// a progress the game refused moved aside first, as saveProgress does.
+const progressSaved = (page, text, aside = false) => page.evaluate((p, t, a) => {
+  Module.FS.mkdirTree(p.slice(0, p.lastIndexOf('/')));
+  if (a) Module.FS.rename(p, p + '.damaged');
+  Module.FS.writeFile(p, t);
+  Module.hmSettingsSaved(p);
+}, progressFile, text, aside);
+const progressText = (stage, steps) =>
+  `[progress]\nversion = 1\n\n[stage${stage}]\ncleared = yes\nbest_steps = ${steps}\n`;
+const warning = (page) => page.evaluate(() => {
+  const box = document.getElementById('warnings');
+  return box && !box.hidden ? box.textContent : '';
+});
+
+describe('kept files across tabs, a full storage and damage', () => {
+  test('two tabs: what one stores reaches the files the other\'s game reads', async () => {
+    const context = await browser.createBrowserContext();
+    const { page: a } = await open(context, '');
+    const { page: b } = await open(context, '');
+    // B saves settings by keys, as a player would; A's file becomes B's text.
+    await lowerMusic(b, 2);
+    await until(async () => musicIn(await stored(b)) !== undefined, 'B stored its settings');
+    await until(async () => await fsText(a, file) === await stored(b), 'A\'s settings file is B\'s text', 20000)
+      .catch(() => {});
+    assert.equal(await fsText(a, file), await stored(b));
+    // B's clear of stage 2, then A's of stage 1: each tab's file holds what the other stored.
+    await progressSaved(b, progressText(2, 1350));
+    await until(async () => await fsText(a, progressFile) === progressText(2, 1350), 'A\'s progress is B\'s', 20000)
+      .catch(() => {});
+    assert.equal(await fsText(a, progressFile), progressText(2, 1350));
+    await progressSaved(a, progressText(1, 1432));
+    await until(async () => await fsText(b, progressFile) === progressText(1, 1432), 'B\'s progress is A\'s', 20000)
+      .catch(() => {});
+    assert.equal(await fsText(b, progressFile), progressText(1, 1432));
+    await context.close();
+  });
+
+  // Both tabs' changes in one text needs the game to read its file again and merge before it
+  // saves (src/shell's settings store); the page's part, above, is what brings A's text there.
+  test('two tabs: A lowers the music, B then the effects: both are stored', {
+    skip: 'needs the settings store that reads its file again and merges before it saves (branch prog34, not merged yet)',
+  }, async () => {
+    const context = await browser.createBrowserContext();
+    const { page: a } = await open(context, '');
+    const { page: b } = await open(context, '');
+    await lowerMusic(a, 2);
+    await until(async () => musicIn(await stored(a)) === '7', 'A stored its settings');
+    await keys(b, ['Escape', 'ArrowDown', 'ArrowDown', 'ArrowLeft', 'ArrowLeft', 'Escape']);
+    await afterSteps(b, 5);
+    const effectsIn = (text) => (/effects_volume = (\d+)/.exec(text || '') || [])[1];
+    await until(async () => effectsIn(await stored(b)) === '7', 'B stored its settings').catch(() => {});
+    const both = await stored(b);
+    assert.deepEqual([musicIn(both), effectsIn(both)], ['7', '7'], JSON.stringify(both));
+    await context.close();
+  });
+
+  test('storage full: the page says so in the game\'s language, and the next save stores everything', async () => {
+    const context = await browser.createBrowserContext();
+    const { page, lines } = await open(context, '', () => {
+      window.storageFull = true;
+      const set = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (k, v) {
+        if (window.storageFull) throw new DOMException('full', 'QuotaExceededError');
+        return set.call(this, k, v);
+      };
+    });
+    await progressSaved(page, progressText(1, 1432));
+    await lowerMusic(page, 2);
+    const said = await warning(page);
+    const lang = await page.evaluate(() => document.documentElement.lang);
+    assert.match(said, lang === 'en' ? /could not be saved.*storage.*full/ : /保存領域がいっぱい/, said);
+    assert.equal(await page.evaluate((k) => localStorage.getItem(k), progressKey), null);
+    // Room again: the next save (a volume change) stores it, and the progress waiting with it.
+    await page.evaluate(() => { window.storageFull = false; });
+    await lowerMusic(page, 1);
+    await until(async () => await stored(page) !== null, 'stored').catch(() => {});
+    assert.equal(await stored(page), await fsText(page, file), 'the settings as the game saved them');
+    assert.ok(Number(musicIn(await stored(page))) < 9, await stored(page));
+    assert.equal(await page.evaluate((k) => localStorage.getItem(k), progressKey), progressText(1, 1432));
+    assert.doesNotMatch(await warning(page), /could not|いっぱい/);
+    assert.equal(lines.filter((l) => l.includes('settings are not kept')).length, 1, JSON.stringify(lines));
+    await context.close();
+  });
+
+  test('a damaged progress text moved aside at a clear is kept, and is there after a reload', async () => {
+    const context = await browser.createBrowserContext();
+    const damaged = progressText(2, 1350) + '\0';
+    const { page } = await open(context, '', (k, t) => localStorage.setItem(k, t), progressKey, damaged);
+    assert.equal(await fsText(page, progressFile), damaged, 'the stored text is the game\'s file');
+    await progressSaved(page, progressText(1, 1432), true);
+    const storedAs = (k) => page.evaluate((key) => localStorage.getItem(key), k);
+    assert.equal(await storedAs(progressKey), progressText(1, 1432));
+    assert.equal(await storedAs(progressKey + '.damaged'), damaged);
+    await page.reload();
+    await ready(page);
+    assert.equal(await storedAs(progressKey + '.damaged'), damaged);
+    assert.equal(await fsText(page, progressFile + '.damaged'), damaged, 'put back beside the progress');
+    await context.close();
+  });
 });
