@@ -3,11 +3,16 @@
 # screenshots and the hicolor icons. The Debian package itself is built from debian/.
 set(HANEMARI_APP_ID io.github.hanemari.Hanemari)
 
-# The one placeholder of the packaging: the game has no public homepage yet. The metainfo names
-# it and the screenshot addresses under it (screenshots/NAME.png); a distributor sets the real
-# address here or with -DHANEMARI_HOMEPAGE=URL (and as Homepage in debian/control).
-set(HANEMARI_HOMEPAGE "https://hanemari.example.org/"
-  CACHE STRING "Project homepage named by the AppStream metainfo; its screenshots are expected under screenshots/ there")
+# The game's public homepage, if it has one: the metainfo names it and the screenshots under it
+# (screenshots/NAME.png, the pictures drawn below, which the publisher puts there). The game has
+# none yet, so by default the metainfo names no address at all rather than one that belongs to
+# no one; a publisher sets it with -DHANEMARI_HOMEPAGE=URL (and Homepage in debian/control).
+set(HANEMARI_HOMEPAGE ""
+  CACHE STRING "Project homepage named by the AppStream metainfo, with its screenshots under screenshots/ there (empty: none)")
+# Build folders configured when the default was a placeholder address still hold it in their cache.
+if(HANEMARI_HOMEPAGE STREQUAL "https://hanemari.example.org/")
+  set_property(CACHE HANEMARI_HOMEPAGE PROPERTY VALUE "")
+endif()
 
 install(TARGETS hanemari RUNTIME DESTINATION ${HANEMARI_INSTALL_BINDIR})
 
@@ -35,6 +40,10 @@ set(HANEMARI_SCREENSHOTS
   music_room 120 music_room "The music room")
 set(HANEMARI_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots)
 string(REGEX REPLACE "/+$" "" homepage "${HANEMARI_HOMEPAGE}")
+set(HANEMARI_METAINFO_HOMEPAGE "")
+if(homepage)
+  set(HANEMARI_METAINFO_HOMEPAGE "  <url type=\"homepage\">${homepage}/</url>\n")
+endif()
 set(HANEMARI_SCREENSHOT_FILES)
 set(HANEMARI_METAINFO_SCREENSHOTS "")
 set(screenshot_type default)
@@ -66,6 +75,12 @@ foreach(i RANGE 0 ${last} 4)
     "    </screenshot>\n")
   set(screenshot_type extra)
 endforeach()
+# A screenshot is named by its address on the web: none without a homepage to hold them.
+if(homepage)
+  set(HANEMARI_METAINFO_SCREENSHOTS "  <screenshots>\n${HANEMARI_METAINFO_SCREENSHOTS}  </screenshots>\n")
+else()
+  set(HANEMARI_METAINFO_SCREENSHOTS "")
+endif()
 # Not part of the default target where the game cannot run during the build (cross-compiled,
 # say for a browser) or would run with the leak checker (sanitizer builds).
 if(CMAKE_CROSSCOMPILING OR HANEMARI_SANITIZE)

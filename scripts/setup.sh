@@ -13,12 +13,13 @@ packages=(cmake g++ pkg-config make
 if [ "${1:-}" = --test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick sox
     clang libclang-rt-14-dev clang-format desktop-file-utils appstream python3
-    dpkg-dev debhelper lintian xauth shellcheck)
+    dpkg-dev debhelper lintian devscripts xauth shellcheck)
 fi
 # dpkg-buildpackage and debhelper build the packages (debian/control's Build-Depends are the
-# packages above); autopkgtest with xvfb, xauth, xdotool and python3 runs debian/tests.
+# packages above); autopkgtest with xvfb, xauth, xdotool and python3 runs debian/tests;
+# devscripts brings hardening-check.
 if [ "${1:-}" = --package ]; then
-  packages+=(dpkg-dev debhelper lintian autopkgtest xvfb xauth xdotool python3)
+  packages+=(dpkg-dev debhelper lintian devscripts autopkgtest xvfb xauth xdotool python3)
 fi
 
 # The browser build: emcc, and for its tests Chromium driven by puppeteer-core (web/tests/) and

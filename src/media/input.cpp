@@ -1,7 +1,7 @@
 // Input: the keyboard snapshot by DirectInput scan code with game controllers merged into it,
-// holding still while the window is inactive, waiting for a key, demo replay and recording
-// of every snapshot read, and the game actions the shell posts. The platform reports keys and focus
-// through kit_internal.h's events.
+// every press between two snapshots kept for one, holding still while the window is inactive,
+// waiting for a key, demo replay and recording of every snapshot read, and the game actions the
+// shell posts. The platform reports keys and focus through kit_internal.h's events.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +19,14 @@ namespace {
 
 uint8_t keyDown[256];   // by scan code, from key events; kOtherKey: some other key is down
 int otherKeysDown = 0;  // keys held that the game does not read
+// The keyboard is sampled once a step, and a tap can be shorter than that (a 12 ms press falls
+// between two samples 16.7 ms apart). So every press since the last snapshot is kept for the
+// next: a key pressed and let go between two snapshots is down in one of them, and a key let go
+// and pressed again (or tapped twice) between two is up in one and then down in the next, so
+// the game sees each press begin. Presses not yet shown wait their turn, at most a few.
+uint8_t pressesUnseen[256];  // presses since the last snapshot not yet shown, by scan code
+uint8_t shownDown[256];      // the last snapshot taken live
+constexpr uint8_t kMaxPressesUnseen = 4;
 // Keys by where they sit (USB HID usage), from platforms that tell: the game keys are those
 // the player bound. Presses the responder took are remembered so their releases are too.
 constexpr int kUsages = 512;
@@ -59,8 +67,22 @@ bool deliverAction() {
 constexpr int kStickThreshold = 16384;
 constexpr int kMaxPads = 8;
 
+void setKey(int code, bool down) {
+    if (down && !keyDown[code] && pressesUnseen[code] < kMaxPressesUnseen) ++pressesUnseen[code];
+    keyDown[code] = down;
+}
+
 void liveSnapshot(uint8_t keys[256]) {
-    std::memcpy(keys, keyDown, 256);
+    for (int k = 0; k < 256; ++k) {
+        uint8_t down = keyDown[k];
+        if (pressesUnseen[k] > 0) {
+            // A press begins in this snapshot unless the last one showed the key down: then
+            // this one shows it up and the press waits for the next.
+            down = !shownDown[k];
+            if (down) --pressesUnseen[k];
+        }
+        keys[k] = shownDown[k] = down;
+    }
     kit::mergePads(keys);
 }
 
@@ -89,6 +111,7 @@ bool takeSnapshot(uint8_t keys[256]) {
 
 void forgetKeys() {
     std::memset(keyDown, 0, sizeof keyDown);
+    std::memset(pressesUnseen, 0, sizeof pressesUnseen);
     std::memset(usageDown, 0, sizeof usageDown);
     std::memset(usageTaken, 0, sizeof usageTaken);
     otherKeysDown = 0;
@@ -152,17 +175,17 @@ void kit::keyChanged(int code, bool down, int usage) {
             // Down while any key bound to it is.
             bool held = false;
             for (int u = 1; u < kUsages; ++u) held |= usageDown[u] && gameKeyOf(u) == game;
-            keyDown[kGameKeyCodes[game]] = held;
+            setKey(kGameKeyCodes[game], held);
             return;
         }
         code = kOtherKey;
     }
     if (code == kOtherKey) {
         otherKeysDown = down ? otherKeysDown + 1 : otherKeysDown > 0 ? otherKeysDown - 1 : 0;
-        keyDown[kOtherKey] = otherKeysDown > 0;
+        setKey(kOtherKey, otherKeysDown > 0);
         return;
     }
-    keyDown[code] = down;
+    setKey(code, down);
 }
 
 void kit::focusChanged(bool gained) {
@@ -182,6 +205,7 @@ void kit::padButtonPressed(PadButton button) { responderPadButton(button); }
 
 void kit::initInput() {
     forgetKeys();
+    std::memset(shownDown, 0, sizeof shownDown);
     cursor = DemoCursor{};
     postedAction = deliveredAction = 0;
     if (options.record) startRecording(*options.record, mediaSeed());

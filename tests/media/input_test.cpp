@@ -1,5 +1,8 @@
 // The kit's keyboard through demos: replay feeds the snapshots and closes when exhausted,
-// waitAnyKey, requestClose, and recording every snapshot read with the seed.
+// waitAnyKey, requestClose, and recording every snapshot read with the seed; and live, presses
+// between two snapshots as SDL reports them against what the next snapshots hold.
+#include <SDL.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -205,6 +208,64 @@ TEST_F(Kit, AReplayGivesItsActionsWhereRecordedAndOneEndsAWait) {
     MediaOptions plain;
     plain.headless = true;
     start(plain);
+}
+
+// Each press between two snapshots is in the next ones, its start seen: the Down key's events
+// as SDL delivers them before each snapshot, against whether that snapshot holds it down.
+TEST_F(Kit, EveryPressBetweenSnapshotsIsSeen) {
+    struct Step {
+        const char* events;  // d: Down pressed, u: let go, f: the window loses the keyboard
+        bool down;           // in the snapshot then
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"held over snapshots", {{"d", true}, {"", true}, {"u", false}, {"", false}}},
+        {"let go a snapshot later", {{"d", true}, {"u", false}}},
+        {"a tap between two snapshots", {{"du", true}, {"", false}}},
+        {"two taps between two: two presses",
+         {{"dudu", true}, {"", false}, {"", true}, {"", false}}},
+        {"let go and pressed again while held",
+         {{"d", true}, {"ud", false}, {"", true}, {"", true}}},
+        {"let go, pressed and let go while held",
+         {{"d", true}, {"udu", false}, {"", true}, {"", false}}},
+        {"three quick taps a snapshot apart",
+         {{"du", true}, {"du", false}, {"du", true}, {"", false}, {"", true}, {"", false}}},
+        {"at most four presses wait",
+         {{"dududududu", true},
+          {"", false},
+          {"", true},
+          {"", false},
+          {"", true},
+          {"", false},
+          {"", true},
+          {"", false},
+          {"", false}}},
+        {"a tap, then the keyboard lost", {{"duf", false}, {"", false}}},
+    };
+    for (const auto& c : cases) {
+        MediaOptions options;
+        options.headless = true;
+        restart(options);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            for (const char* e = c.steps[i].events; *e; ++e) {
+                SDL_Event event{};
+                if (*e == 'f') {
+                    event.type = SDL_WINDOWEVENT;
+                    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+                } else {
+                    event.type = *e == 'd' ? SDL_KEYDOWN : SDL_KEYUP;
+                    event.key.keysym.scancode = SDL_SCANCODE_DOWN;
+                }
+                ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+            }
+            ASSERT_EQ(pumpMessages(), 0);
+            uint8_t keys[256];
+            readKeyboard(keys);
+            EXPECT_EQ(keys[KeyDown] != 0, c.steps[i].down) << c.name << ", snapshot " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # dpkg-buildpackage, lintian --pedantic failing on errors and warnings) and checks what a
 # player and the archive get: the control fields and the libraries found by dpkg-shlibdeps,
 # every file in Debian's places and nothing else, the changelog naming the package's version,
-# a binary built with Debian's hardening flags and stripped into hanemari-dbgsym, and the
+# a binary built with Debian's hardening flags and more (hardening-check) and stripped into hanemari-dbgsym, and the
 # game of the unpacked package passing the package's own autopkgtest scripts.
 # usage: deb_binaries.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
@@ -69,6 +69,26 @@ for what in 'Type: +DYN' '\(FLAGS\) +BIND_NOW' 'GNU_RELRO' '__stack_chk_fail' '_
   grep -Eq "$what" "$work/readelf" || { echo "the game's binary lacks $what"; status=1; }
 done
 if grep -Eq 'GNU_STACK.* RWE ' "$work/readelf"; then echo "the game's stack is executable"; status=1; fi
+# hardening-check agrees on all of that. Its lines on stack-clash and control-flow protection,
+# which debian/rules asks for beyond bookworm's flags, cannot say yes on bookworm whatever the
+# flags: it finds stack-clash probes only as the loop GCC writes for frames of many pages (the
+# game has none; smaller frames get single probes), and the linker drops the IBT and SHSTK
+# property because bookworm's own start files (Scrt1.o, crti.o, crtn.o) lack it. So those two
+# are checked where GCC records them: every compile unit of the game in hanemari-dbgsym.
+hardening-check --nocfprotection "$game" >"$work/hardening-check" 2>&1 ||
+  { echo "hardening-check:"; cat "$work/hardening-check"; status=1; }
+dpkg-deb -x "$dbgsym" "$work/dbgsym"
+find "$work/dbgsym" -name '*.debug' -exec readelf --debug-dump=info {} + 2>/dev/null |
+  sed -n 's/.*DW_AT_producer *: *//p' >"$work/producers"
+[ -s "$work/producers" ] || { echo "hanemari-dbgsym names no compiler"; status=1; }
+wanted=()
+case $arch in amd64 | arm64 | armhf | armel | i386 | ppc64el | riscv64 | s390x) wanted+=(-fstack-clash-protection) ;; esac
+case $arch in amd64 | i386) wanted+=(-fcf-protection) ;; esac
+for flag in "${wanted[@]}"; do
+  if grep -vqe "$flag" "$work/producers"; then
+    echo "compiled without $flag: $(grep -ve "$flag" "$work/producers" | sort -u | head -n 3)"; status=1
+  fi
+done
 # Stripped by dh_strip, its debug information in hanemari-dbgsym under its build id.
 if readelf -SW "$game" | grep -Eq '\.(symtab|debug_info) '; then
   echo "the packaged game is not stripped"; status=1

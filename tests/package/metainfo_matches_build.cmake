@@ -1,8 +1,9 @@
 # What appstreamcli does not check but a software centre relies on: the newest <release> is the
 # version being built (or players see an outdated version and changelog), the launchable names
 # a desktop entry that is installed, the provided binary is the one installed, and the OARS
-# rating uses the known levels (an unknown level counts as unrated), and every screenshot named
-# was drawn by the build (a software centre would show a broken picture).
+# rating uses the known levels (an unknown level counts as unrated), no address is a placeholder,
+# and every screenshot named is under the homepage and was drawn by the build (a software centre
+# would show a broken picture).
 # usage: cmake -DMETAINFO=FILE -DDIST=DIR -DVERSION=X.Y.Z -DBINARY=NAME -DSCREENSHOTS=DIR
 #          -P metainfo_matches_build.cmake
 # An empty SCREENSHOTS (a build that draws none, such as a sanitizer build) skips the pictures.
@@ -40,15 +41,35 @@ else()
   endforeach()
 endif()
 
-string(REGEX MATCHALL "<image[^>]*>[^<]*</image>" images "${text}")
-if(NOT images)
-  list(APPEND faults "no screenshot")
+# Addresses: none a placeholder (the reserved names of RFC 2606 and 6761 belong to no one, and a
+# software centre would send players there), and screenshots only under the homepage named.
+string(REGEX MATCHALL "[a-z]+://[^/<\"]*" hosts "${text}")
+foreach(host IN LISTS hosts)
+  if(host MATCHES "://([^/:@]*@)?(([^/:]*\\.)?(example|test|invalid|localhost)|([^/:]*\\.)?example\\.(com|net|org))\\.?(:|$)")
+    list(APPEND faults "placeholder address ${host}")
+  endif()
+endforeach()
+set(homepage "")
+if(text MATCHES "<url type=\"homepage\">([^<]*)</url>")
+  set(homepage ${CMAKE_MATCH_1})
 endif()
+string(REGEX MATCHALL "<image[^>]*>[^<]*</image>" images "${text}")
 foreach(image IN LISTS images)
-  if(NOT image MATCHES "/screenshots/([^/<]+)</image>")
-    list(APPEND faults "screenshot outside the homepage's screenshots/: ${image}")
-  elseif(SCREENSHOTS AND NOT EXISTS ${SCREENSHOTS}/${CMAKE_MATCH_1})
-    list(APPEND faults "screenshot ${CMAKE_MATCH_1} was not drawn into ${SCREENSHOTS}")
+  if(NOT homepage)
+    list(APPEND faults "a screenshot with no homepage to hold it: ${image}")
+  else()
+    string(REGEX REPLACE "^<image[^>]*>(.*)</image>$" "\\1" address "${image}")
+    string(FIND "${address}" "${homepage}screenshots/" at)
+    string(LENGTH "${homepage}screenshots/" length)
+    set(name "")
+    if(at EQUAL 0)
+      string(SUBSTRING "${address}" ${length} -1 name)
+    endif()
+    if(name STREQUAL "" OR name MATCHES "/")
+      list(APPEND faults "screenshot outside ${homepage}screenshots/: ${image}")
+    elseif(SCREENSHOTS AND NOT EXISTS ${SCREENSHOTS}/${name})
+      list(APPEND faults "screenshot ${name} was not drawn into ${SCREENSHOTS}")
+    endif()
   endif()
 endforeach()
 

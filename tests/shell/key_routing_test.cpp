@@ -131,6 +131,8 @@ TEST(KeyRouting, ThroughTheKitsEventEntry) {
                     break;
             }
         }
+        // The keys held: the first snapshot also shows the presses made since the last one.
+        snapshot();
         EXPECT_EQ(snapshot(), c.gameKeys) << c.name;
         EXPECT_EQ(c.shell && shellResponder.holdsGame(), c.paused) << c.name;
         shutdownMedia();

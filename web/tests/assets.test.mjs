@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { desktopRun, launchChromium, needBuild, pageRun, paths, scratchFolder, serveFolder,
-  stopServer } from './harness.mjs';
+  stopServer, waitFor } from './harness.mjs';
 
 let browser;
 const servers = [];
@@ -61,7 +61,7 @@ test('a ?replay= demo the server does not have is said to be missing', async () 
 test('opened as a file, the page says how to serve it', async () => {
   const page = await browser.newPage();
   await page.goto('file://' + path.join(paths.web, 'index.html'));
-  await page.waitForFunction('window.hanemari && window.hanemari.done', { timeout: 60000 });
+  await waitFor(page, 'window.hanemari && window.hanemari.done', 'the page giving up');
   const said = await page.$eval('#legend', (e) => e.textContent);
   assert.ok(said.includes('web server'), said);
   assert.equal(await page.evaluate(() => window.hanemari.exitCode), 1);

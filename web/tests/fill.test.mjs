@@ -8,7 +8,7 @@
 //   (HANEMARI_WEB: the browser build, default build/web; CHROMIUM: default /usr/bin/chromium)
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { withBrowserAndSite } from './harness.mjs';
+import { waitFor, withBrowserAndSite } from './harness.mjs';
 
 let browser, base;
 withBrowserAndSite({}, (b, site) => { browser = b; base = site.url; });
@@ -21,7 +21,7 @@ async function openGame(width, height) {
   const page = await context.newPage();
   await page.setViewport({ width, height });
   await page.goto(base + 'index.html');
-  await page.waitForFunction(started, { timeout: 120000 });
+  await waitFor(page, started, 'the game\'s first picture', { timeout: 120000 });
   return page;
 }
 
@@ -86,10 +86,10 @@ for (const c of [
 test('whole pixels only, chosen in the pause menu, gives the largest whole scale and is kept',
   async () => {
     const page = await openGame(1920, 969);
-    const whole = () => page.waitForFunction(() => {
+    const whole = () => waitFor(page, () => {
       const style = document.getElementById('canvas').style;
       return style.width === '1280px' && style.height === '960px';
-    }, { timeout: 30000 });
+    }, 'the picture at 1280 x 960', { timeout: 30000 });
     // Escape opens the menu; the page offers no Window size row, so Whole pixels only is the
     // fifth row: Resume, Music, Effects, Controls, then it.
     await page.keyboard.press('Escape');
@@ -102,7 +102,7 @@ test('whole pixels only, chosen in the pause menu, gives the largest whole scale
     const saved = await page.evaluate(() => localStorage.getItem('hanemari/settings.ini'));
     assert.match(saved || '', /whole_pixels = true/);
     await page.reload();
-    await page.waitForFunction(started, { timeout: 120000 });
+    await waitFor(page, started, 'the game\'s first picture after a reload', { timeout: 120000 });
     await whole();
     m = await measure(page);
     assert.deepEqual([m.width, m.height, m.rendering], [1280, 960, 'pixelated']);

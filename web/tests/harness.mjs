@@ -38,10 +38,73 @@ export function needBuild({ game = false } = {}) {
   if (game) assert.ok(fs.existsSync(paths.game), `no desktop game at ${paths.game} (HANEMARI_GAME)`);
 }
 
+// ---- Waiting under load ------------------------------------------------------------------
+// How many times slower than on a machine of its own the tests run now: the load per core (the
+// tests share two cores with other builds and browsers, at loads up to 12), at least 1, at most
+// 10; HANEMARI_TEST_SLOWNESS sets it. Read when a wait starts, so a wait begun under load gets
+// the longer budget.
+export function slowness() {
+  const set = Number(process.env.HANEMARI_TEST_SLOWNESS);
+  if (set > 0) return set;
+  return Math.min(10, Math.max(1, os.loadavg()[0] / os.availableParallelism()));
+}
+
+// A budget of `ms` on an unloaded machine, as long as the machine is slow now.
+export const budget = (ms) => Math.round(ms * slowness());
+
+// What a page or frame shows, for a failure: its address, the game's state and the page's
+// messages, or why it could not be read.
+export async function pageState(target) {
+  try {
+    return await target.evaluate(() => {
+      const game = window.hanemari || {};
+      const text = (id) => document.getElementById(id)?.textContent.trim().slice(0, 120);
+      return JSON.stringify({ url: location.href, title: document.title, firstFrameMs: game.firstFrameMs,
+        done: game.done, exitCode: game.exitCode, steps: window.hmSteps,
+        still: window.Module?.hmRefresh?.still, offline: game.offline, loading: text('loading'),
+        note: text('note'), legend: text('legend'), body: document.body?.className });
+    });
+  } catch (e) {
+    return `(not readable: ${e.message})`;
+  }
+}
+
+// Waits in `target` (a page or frame) until `condition` (a function or an expression, given
+// `args`) is true, within `timeout` ms of an unloaded machine's time (budget), and gives its
+// value. A failure names what was awaited, the condition and what the page showed then.
+export async function waitFor(target, condition, what, { args = [], timeout = 60000, polling = 50 } = {}) {
+  const ms = budget(timeout);
+  try {
+    return await target.waitForFunction(condition, { timeout: ms, polling }, ...args);
+  } catch (e) {
+    if (e.name !== 'TimeoutError') throw e;
+    const given = args.length ? ` of ${JSON.stringify(args)}` : '';
+    assert.fail(`${what}: not within ${ms / 1000} s (${String(condition).replace(/\s+/g, ' ')}${given}); ` +
+      `the page showed ${await pageState(target)}`);
+  }
+}
+
+// Every page of `context` (and of contexts made from it) gets the budgets: puppeteer's 30 s for a
+// navigation or a wait without a timeout of its own is too short under load.
+function withBudgets(context) {
+  const newPage = context.newPage.bind(context);
+  context.newPage = async (...options) => {
+    const page = await newPage(...options);
+    page.setDefaultTimeout(budget(60000));
+    return page;
+  };
+  return context;
+}
+
 // Headless Chromium without a GPU or a sound card; CHROMIUM names another binary.
-export function launchChromium(extraArgs = []) {
-  return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true, args: ['--no-sandbox', '--disable-gpu', '--mute-audio', ...extraArgs] });
+export async function launchChromium(extraArgs = []) {
+  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true, args: ['--no-sandbox', '--disable-gpu', '--mute-audio', ...extraArgs],
+    protocolTimeout: budget(180000) });
+  withBudgets(browser.defaultBrowserContext());
+  const createContext = browser.createBrowserContext.bind(browser);
+  browser.createBrowserContext = async (...options) => withBudgets(await createContext(...options));
+  return browser;
 }
 
 // `root` at / (and `demos` at /demos/) on 127.0.0.1: the server and its address, ending in /.
@@ -85,7 +148,7 @@ export const started = 'window.hanemari && window.hanemari.firstFrameMs !== null
 
 // Waits for the game's first picture and starts counting its steps (stepsOf).
 export async function gameStarted(target, timeout = 120000) {
-  await target.waitForFunction(`${started} && !!Module.hmRefresh`, { timeout, polling: 50 });
+  await waitFor(target, `${started} && !!Module.hmRefresh`, 'the game\'s first picture', { timeout });
   await countSteps(target);
 }
 
@@ -97,7 +160,7 @@ export async function pageRun(context, url, timeout = 300000) {
   page.on('console', (m) => consoleLines.push(m.text()));
   page.on('pageerror', (e) => consoleLines.push('pageerror: ' + e.message));
   await page.goto(url);
-  await page.waitForFunction('window.hanemari && window.hanemari.done', { timeout, polling: 200 });
+  await waitFor(page, 'window.hanemari && window.hanemari.done', `the end of ${url}`, { timeout, polling: 200 });
   const result = await page.evaluate(() => window.hanemari);
   await page.close();
   return { ...result, console: consoleLines };
@@ -135,15 +198,18 @@ export const stepsOf = (target) => target.evaluate(() => window.hmSteps);
 // however long the machine takes to run them.
 export async function afterSteps(target, steps, from = null, timeout = 60000) {
   const start = from ?? await stepsOf(target);
-  await target.waitForFunction((n) => window.hmSteps >= n, { timeout, polling: 20 }, start + steps);
+  await waitFor(target, (n) => window.hmSteps >= n, `${steps} steps of the game`,
+    { args: [start + steps], timeout, polling: 20 });
 }
 
-// Polls `check` (async, true when done) until it holds, failing with `what` after `timeout` ms.
+// Polls `check` (async, true when done) until it holds, failing with `what` (a text, or an async
+// function giving one then, to say what was seen instead) after `timeout` ms of an unloaded
+// machine's time (budget).
 export async function until(check, what, timeout = 60000) {
-  const deadline = Date.now() + timeout;
+  const ms = budget(timeout), deadline = Date.now() + ms;
   for (;;) {
     if (await check()) return;
-    if (Date.now() > deadline) assert.fail(`${what}: not within ${timeout / 1000} s`);
+    if (Date.now() > deadline) assert.fail(`${typeof what === 'function' ? await what() : what}: not within ${ms / 1000} s`);
     await new Promise((r) => setTimeout(r, 30));
   }
 }
@@ -152,10 +218,10 @@ export async function until(check, what, timeout = 60000) {
 // steps in a row without a new picture: a fade or slide done) or has run `most` steps (a stage
 // that never stands still), and gives the picture then.
 export async function pictureChanges(target, from, what, rest = 10, most = 60) {
-  await until(async () => await fingerprint(target) !== from, what);
+  await until(async () => await fingerprint(target) !== from, async () => `${what} (the picture stayed; ${await pageState(target)})`);
   const start = await stepsOf(target);
-  await target.waitForFunction((r, end) => Module.hmRefresh.still >= r || window.hmSteps >= end,
-    { timeout: 60000, polling: 20 }, rest, start + most);
+  await waitFor(target, (r, end) => Module.hmRefresh.still >= r || window.hmSteps >= end, `${what} at rest`,
+    { args: [rest, start + most], polling: 20 });
   return fingerprint(target);
 }
 

@@ -6,7 +6,7 @@
 //   (HANEMARI_WEB: the browser build, default build/web; CHROMIUM: default /usr/bin/chromium)
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { withBrowserAndSite } from './harness.mjs';
+import { waitFor, withBrowserAndSite } from './harness.mjs';
 
 let browser, base;
 withBrowserAndSite({}, (b, site) => { browser = b; base = site.url; });
@@ -37,7 +37,7 @@ async function openGame({ browserLanguage, settings = null, hold = null }) {
     request.continue();
   });
   await page.goto(base + 'index.html');
-  await page.waitForFunction(started, { timeout: 120000 });
+  await waitFor(page, started, 'the game\'s first picture', { timeout: 120000 });
   // The atlases asked for before the game started: what its start waited for.
   const beforeMain = await page.evaluate(() => {
     const main = performance.getEntriesByName('hanemari-main')[0].startTime;
@@ -83,8 +83,8 @@ for (const c of [
   test(`${c.name}: only the ${c.first} text atlas before the game starts, the other after`, async () => {
     const game = await openGame(c);
     assert.deepEqual(game.atlasesBeforeMain, [c.first]);
-    await game.page.waitForFunction(() => performance.getEntriesByType('resource')
-      .filter((e) => /text_atlas_\w+\.bin$/.test(e.name)).length === 2, { timeout: 60000 });
+    await waitFor(game.page, () => performance.getEntriesByType('resource')
+      .filter((e) => /text_atlas_\w+\.bin$/.test(e.name)).length === 2, 'both text atlases fetched');
     assert.equal(game.asked[0], c.first, `asked for ${game.asked}`);
     assert.equal(await game.page.evaluate(() => document.documentElement.lang), c.first);
     await game.page.browserContext().close();
@@ -95,12 +95,12 @@ test('English chosen in the pause menu before its atlas arrived waits for it and
   async () => {
     // The menu in English once its atlas is there: what the player must see.
     const ready = await openGame({ browserLanguage: 'ja-JP' });
-    await ready.page.waitForFunction(() => performance.getEntriesByType('resource')
-      .some((e) => /text_atlas_en\.bin$/.test(e.name)), { timeout: 60000 });
+    await waitFor(ready.page, () => performance.getEntriesByType('resource')
+      .some((e) => /text_atlas_en\.bin$/.test(e.name)), 'the English atlas fetched');
     await openLanguageRow(ready.page);
     const japaneseMenu = await picture(ready.page);
     await ready.page.keyboard.press('ArrowRight');
-    await ready.page.waitForFunction(() => document.documentElement.lang === 'en');
+    await waitFor(ready.page, () => document.documentElement.lang === 'en', 'the page in English');
     const englishMenu = await picture(ready.page);
     assert.notEqual(englishMenu, japaneseMenu, 'the menu changed language');
     await ready.page.browserContext().close();
@@ -110,11 +110,11 @@ test('English chosen in the pause menu before its atlas arrived waits for it and
     await openLanguageRow(game.page);
     assert.equal(await picture(game.page), japaneseMenu);
     await game.page.keyboard.press('ArrowRight');
-    await game.page.waitForFunction(
-      () => document.getElementById('loading').style.display !== 'none', { timeout: 30000 });
+    await waitFor(game.page, () => document.getElementById('loading').style.display !== 'none',
+      'the loading note while the atlas is held back', { timeout: 30000 });
     game.release();
-    await game.page.waitForFunction(() => document.documentElement.lang === 'en' &&
-      document.getElementById('loading').style.display === 'none', { timeout: 60000 });
+    await waitFor(game.page, () => document.documentElement.lang === 'en' &&
+      document.getElementById('loading').style.display === 'none', 'the page in English, loaded');
     assert.equal(await picture(game.page), englishMenu, 'the English menu, every line of it');
     // Back in the game, the title in English too.
     await game.page.keyboard.press('Escape');

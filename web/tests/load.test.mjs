@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { KnownDevices } from 'puppeteer-core';
-import { withBrowserAndSite } from './harness.mjs';
+import { waitFor, withBrowserAndSite } from './harness.mjs';
 
 let browser, base;
 withBrowserAndSite({}, (b, site) => { browser = b; base = site.url; });
@@ -29,7 +29,7 @@ for (const device of ['Pixel 5', 'iPhone SE landscape']) {
       request.continue();
     });
     await page.goto(base + 'index.html');
-    await page.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null',
+    await waitFor(page, 'window.hanemari && window.hanemari.firstFrameMs !== null', 'the game\'s first picture',
       { timeout: 120000 });
     assert.deepEqual(await page.evaluate(() => window.shifts), []);
     await page.close();

@@ -17,7 +17,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launchChromium, stopServer } from './harness.mjs';
+import { launchChromium, stopServer, waitFor } from './harness.mjs';
 import { startServer } from '../serve.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -58,10 +58,10 @@ async function open(url) {
   return { context, page, errors };
 }
 
-const started = (page) => page.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', long);
+const started = (page) => waitFor(page, 'window.hanemari && window.hanemari.firstFrameMs !== null', 'the game\'s first picture', long);
 const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('hanemari-')).sort());
 // Once every file has arrived, the page registers its service worker and it holds the build.
-const keptForOffline = (page) => page.waitForFunction('window.hanemari.offline === "ready"', long);
+const keptForOffline = (page) => waitFor(page, 'window.hanemari.offline === "ready"', 'the build kept for offline play', long);
 
 // A second build made from `from`: the page, its scripts, the wasm (a custom section of its own
 // at the end, which the runtime skips) and one sound changed, listed again.
@@ -104,9 +104,9 @@ test('the zip, from a subfolder, installs and plays again with the server gone',
   assert.deepEqual(state, { controlled: true, title: state.lang === 'en' ? 'Hanemari' : '跳鞠譚',
     lang: state.lang, exitCode: null });
   // The stages' tracks, fetched behind the title, come from the cache too.
-  await page.waitForFunction(() => {
+  await waitFor(page, () => {
     try { return Module.FS.stat('/data/BGM/music01.mp3').size > 0; } catch { return false; }
-  }, long);
+  }, 'a stage\'s track from the cache', long);
   assert.deepEqual(errors, []);
   await context.close();
 });
@@ -151,10 +151,10 @@ test('a new build replaces the old one whole, never a mix', async () => {
   await page.reload();
   await started(page);
   assert.equal(await page.evaluate(() => window.hanemariBuild), undefined, 'the old build, from its cache');
-  await page.waitForFunction(async (name) => {
+  await waitFor(page, async (name) => {
     const names = (await caches.keys()).filter((k) => k.startsWith('hanemari-'));
     return names.length === 1 && names[0] === name;
-  }, long, 'hanemari-' + versionB);
+  }, 'the new build\'s cache alone', { ...long, args: ['hanemari-' + versionB] });
 
   // The next visit is the new build's, every file of it.
   await page.reload();

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { afterSteps, fingerprint, gameStarted, pageTurns, paths, pictureChanges, stepsOf, until,
-  withBrowserAndSite } from './harness.mjs';
+  waitFor, withBrowserAndSite } from './harness.mjs';
 
 let browser, site;
 withBrowserAndSite({ demos: paths.demos, args: ['--window-size=800,640'] }, (b, s) => {
@@ -99,7 +99,7 @@ test('a gamepad drives the game and opens the pause menu', async (t) => {
   await t.test('Quit game in the pause menu ends the game and the page says so', async () => {
     await tap(12, true);
     await tap(0, true);
-    await page.waitForFunction('window.hanemari.done', { timeout: 30000 });
+    await waitFor(page, 'window.hanemari.done', 'the game ended by Quit game', { timeout: 30000 });
     const ended = await page.evaluate(() => [window.hanemari.exitCode, document.getElementById('legend').textContent]);
     assert.equal(ended[0], 0);
     assert.match(ended[1], /Reload/);

@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { KnownDevices } from 'puppeteer-core';
-import { launchChromium, serveFolder, stopServer } from './harness.mjs';
+import { budget, launchChromium, serveFolder, stopServer, waitFor } from './harness.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(process.env.HANEMARI_WEB || path.join(here, '../../build/web'));
@@ -65,7 +65,7 @@ async function open(device, query = '', prepare = null) {
     };
   });
   await page.goto(site.url + 'index.html' + query);
-  await page.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', { timeout });
+  await waitFor(page, 'window.hanemari && window.hanemari.firstFrameMs !== null', 'the game\'s first picture', { timeout });
   const cdp = await page.createCDPSession();
   return { page, errors, fingers: new Fingers(cdp) };
 }
@@ -110,7 +110,7 @@ const control = {
 const padAt = { left: [0.15, 0.5], right: [0.85, 0.5], up: [0.5, 0.15], down: [0.5, 0.85] };
 
 async function untilPictureChanges(page, from) {
-  await page.waitForFunction((f) => window.picture() !== f, { timeout, polling: 30 }, from);
+  await waitFor(page, (f) => window.picture() !== f, 'the picture changing', { args: [from], timeout, polling: 30 });
   return page.evaluate(() => window.picture());
 }
 
@@ -140,7 +140,7 @@ async function replayTrace(record, name) {
   fs.writeFileSync(path.join(demoDir, name + '.demo'), record);
   const replay = await browser.newPage();
   await replay.goto(site.url + `index.html?replay=${name}&trace=1&headless=1`);
-  await replay.waitForFunction('window.hanemari.done', { timeout: 120000 });
+  await waitFor(replay, 'window.hanemari.done', `the replay of ${name}`, { timeout: 120000 });
   const trace = await replay.evaluate(() => window.hanemari.trace);
   await replay.close();
   return trace.trim().split('\n').map((l) => JSON.parse(l));
@@ -153,7 +153,7 @@ async function quitByTouch(page, fingers) {
   await tapPad(page, fingers, 'up');
   const [x, y] = await spot(page, control.confirm);
   await fingers.put(9, x, y);
-  await page.waitForFunction('window.hanemari.done', { timeout });
+  await waitFor(page, 'window.hanemari.done', 'the game ended by Quit game', { timeout });
   await fingers.lift(9);
   return page.evaluate(() => window.hanemari);
 }
@@ -185,9 +185,9 @@ const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bot
 const devices = ['iPhone SE', 'iPhone SE landscape', 'iPhone 13 Pro Max',
   'iPhone 13 Pro Max landscape', 'iPad Mini', 'iPad Mini landscape'];
 for (const device of devices) {
-  test(`${device}: the whole picture, with named touch controls beside or below it`, { timeout: 240000 }, async () => {
+  test(`${device}: the whole picture, with named touch controls beside or below it`, { timeout: budget(240000) }, async () => {
     const { page, errors } = await open(device);
-    await page.waitForFunction(() => document.body.classList.contains('touch'), { timeout });
+    await waitFor(page, () => document.body.classList.contains('touch'), 'the touch controls', { timeout });
     const r = await rects(page);
     await save(page, 'touch-' + device.replace(/ /g, '-'));
     assert.ok(inside(r.canvas, r.view), `picture ${JSON.stringify(r.canvas)} in ${JSON.stringify(r.view)}`);
@@ -214,14 +214,14 @@ for (const device of devices) {
 }
 
 // ---- Playing by touch --------------------------------------------------------------------
-test('by touch from the title to stage 1; dash, right and jump at once; the pause menu; recorded as keys', { timeout: 240000 }, async () => {
+test('by touch from the title to stage 1; dash, right and jump at once; the pause menu; recorded as keys', { timeout: budget(240000) }, async () => {
   const { page, errors, fingers } = await open('iPhone 13 Pro Max landscape', '?record=1&seed=7');
   const title = await page.evaluate(() => window.picture());
   const select = await tap(page, fingers, control.confirm);
   assert.notEqual(select, title);
   // The first touch starts the sound, as a first key does.
-  await page.waitForFunction(() => Module.hmAudio && Module.hmAudio.context.state === 'running' &&
-    Module.hmAudioFrames > 0, { timeout });
+  await waitFor(page, () => Module.hmAudio && Module.hmAudio.context.state === 'running' &&
+    Module.hmAudioFrames > 0, 'the sound running', { timeout });
   await tap(page, fingers, control.confirm);  // stage 1
   await save(page, 'touch-play-stage1');
   // Three fingers: dash held, the thumb slid from the pad's middle to its right, then a jump.
@@ -257,8 +257,8 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
   await save(page, 'touch-play-menu');
   await tapPad(page, fingers, 'down');
   await tapPad(page, fingers, 'left');
-  await page.waitForFunction((f) => /music_volume = 9/.test(Module.FS.readFile(f, { encoding: 'utf8' })),
-    { timeout }, settings);
+  await waitFor(page, (f) => /music_volume = 9/.test(Module.FS.readFile(f, { encoding: 'utf8' })),
+    'music_volume = 9 saved', { args: [settings], timeout });
   assert.ok(before === null || before === '10', `the music at its loudest before (${before})`);
   await save(page, 'touch-play-volume');
   // Up to Resume, up again round to Quit game, and confirm: the run ends and its demo is kept.
@@ -266,7 +266,7 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
   await tapPad(page, fingers, 'up');
   const [qx, qy] = await spot(page, control.confirm);
   await fingers.put(9, qx, qy);
-  await page.waitForFunction('window.hanemari.done', { timeout });
+  await waitFor(page, 'window.hanemari.done', 'the game ended by Quit game', { timeout });
   await fingers.lift(9);
   const run = await page.evaluate(() => window.hanemari);
   assert.equal(run.exitCode, 0);
@@ -288,7 +288,7 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
     `the player moves right and up: ${trace[jump - 1].playerX},${trace[jump - 1].playerY} to ${later.playerX},${later.playerY}`);
 });
 
-test('the music room and the stage select by touch, a quick tap included', { timeout: 240000 }, async () => {
+test('the music room and the stage select by touch, a quick tap included', { timeout: budget(240000) }, async () => {
   const { page, errors, fingers } = await open('iPad Mini', '?record=1&seed=3');
   // A quick tap, down and up at once: the game still sees it down for one step.
   const [dx, dy] = await spot(page, control.pad, ...padAt.down);
@@ -323,7 +323,7 @@ test('the music room and the stage select by touch, a quick tap included', { tim
   }
 });
 
-test('a swipe, a double tap and a pinch neither scroll nor zoom the page nor select text', { timeout: 240000 }, async () => {
+test('a swipe, a double tap and a pinch neither scroll nor zoom the page nor select text', { timeout: budget(240000) }, async () => {
   const { page, errors, fingers } = await open('Pixel 5');
   const [x, y] = await spot(page, '#canvas');
   const [px, py] = await spot(page, control.pad);
@@ -347,14 +347,14 @@ test('a swipe, a double tap and a pinch neither scroll nor zoom the page nor sel
   await page.close();
 });
 
-test('the controls come with the first touch and step aside for a key', { timeout: 240000 }, async () => {
+test('the controls come with the first touch and step aside for a key', { timeout: budget(240000) }, async () => {
   const { page, fingers } = await open({ width: 1024, height: 768 });
   const shown = () => page.evaluate(() => document.getElementById('pad').offsetParent !== null);
   assert.equal(await shown(), false, 'no controls before a touch');
   const [x, y] = await spot(page, '#canvas');
   await fingers.put(1, x, y);
   await fingers.lift(1);
-  await page.waitForFunction(() => document.body.classList.contains('touch'), { timeout });
+  await waitFor(page, () => document.body.classList.contains('touch'), 'the touch controls', { timeout });
   assert.equal(await shown(), true, 'the controls after a touch');
   await page.keyboard.press('ArrowDown');
   assert.equal(await shown(), false, 'a key puts them away');
@@ -373,13 +373,13 @@ const legendCases = [
     canvas: '跳鞠譚 game screen', jump: 'Jump' },
 ];
 for (const c of legendCases) {
-  test(`the legend, lang and names follow the language and bindings (${JSON.stringify(c.settings)})`, { timeout: 240000 }, async () => {
+  test(`the legend, lang and names follow the language and bindings (${JSON.stringify(c.settings)})`, { timeout: budget(240000) }, async () => {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport({ width: 1366, height: 768 });
     await page.evaluateOnNewDocument((text) => localStorage.setItem('hanemari/settings.ini', text), c.settings);
     await page.goto(site.url + 'index.html');
-    await page.waitForFunction(() => document.getElementById('keys').textContent !== '', { timeout });
+    await waitFor(page, () => document.getElementById('keys').textContent !== '', 'the keys\' legend', { timeout });
     const seen = await page.evaluate(() => ({
       legend: document.getElementById('keys').textContent.replace(/\s+/g, ' '),
       title: document.title,
@@ -396,9 +396,9 @@ for (const c of legendCases) {
     if (c.switched) {
       // Switched in the pause menu (its Language row, four up from Resume), while it is open.
       for (const key of ['Escape', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowRight']) await page.keyboard.press(key);
-      await page.waitForFunction((n) => document.title === n, { timeout }, name.en);
+      await waitFor(page, (n) => document.title === n, 'the English title', { args: [name.en], timeout });
       await page.keyboard.press('ArrowRight');
-      await page.waitForFunction((n) => document.title === n, { timeout }, name.ja);
+      await waitFor(page, (n) => document.title === n, 'the Japanese title', { args: [name.ja], timeout });
     }
     await context.close();
   });
@@ -414,7 +414,7 @@ const legendSizes = [
 for (const [width, height, fillHeight, wholeHeight] of legendSizes) {
   for (const whole of [false, true]) {
     const canvasHeight = whole ? wholeHeight : fillHeight;
-    test(`${width} x ${height}${whole ? ', whole pixels only' : ''}: the picture ${canvasHeight} px high, the legend off it`, { timeout: 240000 }, async () => {
+    test(`${width} x ${height}${whole ? ', whole pixels only' : ''}: the picture ${canvasHeight} px high, the legend off it`, { timeout: budget(240000) }, async () => {
       // A browser context of its own: the setting stays out of the other tests' storage.
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
@@ -423,8 +423,8 @@ for (const [width, height, fillHeight, wholeHeight] of legendSizes) {
         await page.evaluateOnNewDocument(() => localStorage.setItem('hanemari/settings.ini', '[window]\nwhole_pixels = true\n'));
       await page.goto(site.url + 'index.html');
       // The game gives the page its settings as it opens, before the title's picture.
-      await page.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', { timeout });
-      await page.waitForFunction(() => document.getElementById('keys').textContent !== '', { timeout });
+      await waitFor(page, 'window.hanemari && window.hanemari.firstFrameMs !== null', 'the game\'s first picture', { timeout });
+      await waitFor(page, () => document.getElementById('keys').textContent !== '', 'the keys\' legend', { timeout });
       const r = await rects(page);
       await save(page, `legend-${width}x${height}${whole ? '-whole' : ''}`);
       assert.equal(Math.round(r.canvas.bottom - r.canvas.top), canvasHeight);
@@ -438,18 +438,18 @@ for (const [width, height, fillHeight, wholeHeight] of legendSizes) {
 // Quitting from the pause menu by keys: the page says how to play again under the picture,
 // which leaves room for it.
 for (const [width, height] of [[1920, 969], [821, 462]]) {
-  test(`${width} x ${height}: the game's end said under the whole picture`, { timeout: 240000 }, async () => {
+  test(`${width} x ${height}: the game's end said under the whole picture`, { timeout: budget(240000) }, async () => {
     const context = await browser.createBrowserContext();  // the settings it saves stay in it
     const page = await context.newPage();
     await page.setViewport({ width, height });
     await page.goto(site.url + 'index.html');
-    await page.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', { timeout });
+    await waitFor(page, 'window.hanemari && window.hanemari.firstFrameMs !== null', 'the game\'s first picture', { timeout });
     // The menu opens on Resume; Up goes round to Quit game.
     for (const key of ['Escape', 'ArrowUp', 'Enter']) {
       await page.keyboard.press(key);
       await frames(page, 4);
     }
-    await page.waitForFunction('window.hanemari.done', { timeout });
+    await waitFor(page, 'window.hanemari.done', 'the game\'s end', { timeout });
     const r = await rects(page);
     await save(page, `ended-${width}x${height}`);
     assert.match(await page.$eval('#legend', (e) => e.textContent), /Reload the page/);
@@ -460,7 +460,7 @@ for (const [width, height] of [[1920, 969], [821, 462]]) {
   });
 }
 
-test('in an iframe without allow="fullscreen" the page says fullscreen is not allowed', { timeout: 240000 }, async () => {
+test('in an iframe without allow="fullscreen" the page says fullscreen is not allowed', { timeout: budget(240000) }, async () => {
   const host = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-host-'));
   fs.writeFileSync(path.join(host, 'index.html'), `<!doctype html><body style="margin:0">
 <iframe id="game" src="${site.url}index.html" width="700" height="560"></iframe>`);
@@ -469,9 +469,9 @@ test('in an iframe without allow="fullscreen" the page says fullscreen is not al
   await page.setViewport({ width: 800, height: 700 });
   await page.goto(hostSite.url + 'index.html');
   const frame = await (await page.$('#game')).contentFrame();
-  await frame.waitForFunction(() => document.getElementById('keys').textContent !== '', { timeout });
+  await waitFor(frame, () => document.getElementById('keys').textContent !== '', 'the keys\' legend', { timeout });
   await (await frame.$('#fullscreen')).click();
-  await frame.waitForFunction(() => !document.getElementById('note').hidden, { timeout });
+  await waitFor(frame, () => !document.getElementById('note').hidden, 'the note that fullscreen is not allowed', { timeout });
   const note = await frame.$eval('#note', (e) => [e.textContent, e.querySelector('a')?.target]);
   assert.match(note[0], /does not allow fullscreen for its frame|全画面表示を許可していません/);
   assert.equal(note[1], '_blank', 'with a link to the game in a tab of its own');

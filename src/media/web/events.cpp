@@ -35,9 +35,8 @@ int kitKeyOf(const char* code) {
 struct Event {
     enum Kind : uint8_t { Key, Focus, Fullscreen, Pointer } kind;
     bool on;
-    int key;             // Pointer: x in canvas pixels
-    int usage = 0;       // Pointer: y
-    bool touch = false;  // from the page's touch controls
+    int key;        // Pointer: x in canvas pixels
+    int usage = 0;  // Pointer: y
 };
 Event queue[256];
 int queued = 0;
@@ -200,19 +199,6 @@ void tellPageOfKeys() {
     tellPageKeys(english, codes);
 }
 
-// Whether queue[i] must wait for the next poll: a touch control changes at most once a poll,
-// so a tap shorter than a step is still seen down, and a quick second tap is seen as a new
-// press; its later events wait behind it, in order.
-bool touchWaits(int i, const Event* waiting, int waitingCount) {
-    const Event& e = queue[i];
-    if (!e.touch) return false;
-    for (int w = 0; w < waitingCount; ++w)
-        if (waiting[w].usage == e.usage) return true;
-    for (int j = 0; j < i; ++j)
-        if (queue[j].touch && queue[j].usage == e.usage) return true;
-    return false;
-}
-
 }  // namespace
 
 // The page: a touch control went down (down = 1) or up.
@@ -221,9 +207,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hmTouchControl(int control, int down) {
     int& usage = touchUsage[control];
     if (down && usage == 0) {
         usage = control == kMenuControl ? kPauseUsage : kit::binding(control);
-        push({Event::Key, true, kit::kOtherKey, usage, true});
+        push({Event::Key, true, kit::kOtherKey, usage});
     } else if (!down && usage != 0) {
-        push({Event::Key, false, kit::kOtherKey, usage, true});
+        push({Event::Key, false, kit::kOtherKey, usage});
         usage = 0;
     }
 }
@@ -242,15 +228,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hmPointer(int x, int y) {
 void platform::pollEvents() {
     setCallbacks();
     tellPageOfKeys();
-    Event waiting[16];
-    int waitingCount = 0;
+    // A press and its release in one poll still reach the game: the kit keeps every press
+    // for the next snapshot.
     for (int i = 0; i < queued; ++i) {
         const Event& e = queue[i];
-        if (waitingCount < int(sizeof waiting / sizeof waiting[0]) &&
-            touchWaits(i, waiting, waitingCount)) {
-            waiting[waitingCount++] = e;
-            continue;
-        }
         if (e.kind == Event::Key) {
             kit::keyChanged(e.key, e.on, e.usage);
         } else if (e.kind == Event::Fullscreen) {
@@ -263,7 +244,6 @@ void platform::pollEvents() {
         }
     }
     queued = 0;
-    for (int w = 0; w < waitingCount; ++w) push(waiting[w]);
     // The buttons that went down since the last poll go to the kit as the desktop's controller
     // events do, also while the game is held under the pause menu (no snapshot reads pads then).
     padsSampled =
