@@ -21,27 +21,27 @@ constexpr int kFramesPerGame = 600;  // ten seconds of play
 constexpr int kPlayerX = 3698;
 
 void setUpGame() {
-    resetGameState();
-    screenState = Play;
-    game.stageIndex = kFullRosterStage;
-    game.stageFrames = 1;  // past the first frame: its music load is the kit's, not logic
-    game.playerX = kPlayerX;
+    resetGameState(world);
+    world.screenState = Play;
+    world.game.stageIndex = kFullRosterStage;
+    world.game.stageFrames = 1;  // past the first frame: its music load is the kit's, not logic
+    world.game.playerX = kPlayerX;
     const int col = kPlayerX / kTileSize;
     for (int row = 1; row < kMapRows; ++row) {
         const int32_t tile = tileAt(kFullRosterStage, row, col);
         if (tile == TileFloor || tile == TileIce || tile == TileBlock) {
-            game.playerY = (row - 1) * kTileSize;
+            world.game.playerY = (row - 1) * kTileSize;
             break;
         }
     }
-    game.cameraX = kPlayerX - 320;
+    world.game.cameraX = kPlayerX - 320;
 }
 
 int enemiesInPlay() {
     int n = 0;
-    for (int i = 0; i < enemyCount[kFullRosterStage]; ++i) {
-        const Enemy& e = game.enemies[kFullRosterStage * kEnemySlotsPerStage + i];
-        n += e.alive && e.x - 300 <= game.playerX;
+    for (int i = 0; i < world.enemyCount[kFullRosterStage]; ++i) {
+        const Enemy& e = world.game.enemies[kFullRosterStage * kEnemySlotsPerStage + i];
+        n += e.alive && e.x - 300 <= world.game.playerX;
     }
     return n;
 }
@@ -51,8 +51,8 @@ void BM_PlayFrameFullRoster(benchmark::State& state) {
     setUpGame();
     long frames = 0, games = 1, inPlay = 0;
     for (auto _ : state) {
-        const bool ended = playFrame();
-        benchmark::DoNotOptimize(game);
+        const bool ended = playFrame(world);
+        benchmark::DoNotOptimize(world.game);
         if (ended || ++frames % kFramesPerGame == 0) {
             state.PauseTiming();
             inPlay += enemiesInPlay();

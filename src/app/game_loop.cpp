@@ -6,7 +6,6 @@
 #include "play/game_state.h"
 #include "play/music.h"
 #include "play/play.h"
-#include "roster.h"
 #include "screens/screens.h"
 
 namespace {
@@ -58,15 +57,12 @@ bool startUp() {
     setWindowTitleFor(Language::English, gameName(Language::English));
     setScreenMode(kScreenWidth, kScreenHeight, 32, 60);
 
-    titleMusic = loadSound("./BGM/music00.mp3", 3, -1, SoundKind::Music);
-    for (const AssetFile& a : kImageFiles) assets.*a.handle = loadImage(a.path, 0);
-    for (const SoundFile& a : kSoundFiles) assets.*a.handle = loadSound(a.path, 3, -1, a.kind);
-
-    // A stage's enemy count is its roster's length (tests lower it to single out one enemy).
-    for (int s = 0; s < kStageCount; ++s)
-        enemyCount[s] = static_cast<int32_t>(stageRoster(s).size());
-    fireballPeriod[0] = 70;
-    fireballPeriod[1] = 75;
+    World& w = world;
+    w.titleMusic = loadSound("./BGM/music00.mp3", 3, -1, SoundKind::Music);
+    for (const AssetFile& a : kImageFiles) w.assets.*a.handle = loadImage(a.path, 0);
+    for (const SoundFile& a : kSoundFiles) w.assets.*a.handle = loadSound(a.path, 3, -1, a.kind);
+    setStartUpConstants(w);
+    w.random = mediaSeed();
     // Every text the screens can show is rendered ahead (some in the spare time of the first
     // frames), so that no frame stalls on rasterising one.
     prepareMenuTexts();
@@ -75,93 +71,25 @@ bool startUp() {
     return true;
 }
 
-void updateKeyHeld(const uint8_t snapshot[256]) {
-    for (int k = 0; k < 256; ++k) keyHeld[k] = snapshot[k] ? keyHeld[k] + 1 : 0;
-}
-
-void resetGameState() {
-    // Quirk: the fireballs keep their positions across games and only their slots are freed;
-    // kept because the positions are traced and the next game's first launch overwrites them.
-    Fireball kept[kFireballSlots];
-    for (int i = 0; i < kFireballSlots; ++i) kept[i] = game.fireballs[i];
-    game = GameState{};
-    for (int i = 0; i < kFireballSlots; ++i) game.fireballs[i] = {kept[i].x, kept[i].y, true};
-    resetEnemies();
-}
-
-namespace {
-
-// What a game in progress leaves sounding: its track (stopped and released) and the effects
-// and end tunes it may have started. The brightness a door fade had lowered comes back.
-void endAttempt() {
-    for (int32_t sound :
-         {assets.jumpSound, assets.stompSound, assets.doorSound, assets.playerDeathSound,
-          assets.bossDefeatSound, assets.music06, assets.music07})
-        stopSound(sound);
-    stopAndReleaseMusic();
-    if (game.doorFade) setBrightness(255, 255, 255);
-}
-
-}  // namespace
-
-bool applyGameAction(int action) {
-    // Both act on a game in progress only; elsewhere they are taken and do nothing.
-    if (!stageInProgress()) return false;
-    if (action == RetryStage) {
-        endAttempt();
-        // As a new game from the title to this stage: the outer loop's reset, then the stage
-        // select's choice. The title track stands as current, not sounding, so the stage's
-        // first frame replaces it as after the stage select.
-        currentMusic = titleMusic;
-        setTextSize(20);
-        resetGameState();
-        game.stageIndex = stageNumber - 1;
-        return false;
-    }
-    if (action == BackToTitle) {
-        endAttempt();
-        screenState = ModeSelect;
-        return true;
-    }
-    return false;
-}
-
 bool runFrameLoop() {
     for (;;) {
         if (pumpMessages() != 0) return false;
         if (clearFrame() != 0) return false;
         uint8_t snapshot[256];
         readKeyboard(snapshot);
-        updateKeyHeld(snapshot);
+        updateKeyHeld(world, snapshot);
         // An action the shell asked for before this frame, in place of the screen's step when
         // it leaves.
-        if (applyGameAction(takeGameAction())) {
+        if (applyGameAction(world, takeGameAction())) {
             endOfPass();
             return true;
         }
-        bool ended = false;
-        switch (screenState) {
-            case ModeSelect:
-                stepModeSelect();
-                break;
-            case StageSelect:
-                stepStageSelect();
-                break;
-            case Play:
-                ended = playFrame();
-                break;
-            case MusicRoom:
-                stepMusicRoom();
-                break;
-            default:
-                break;  // no screen: the frame stays black
-        }
-        if (ended) {
+        if (stepScreen(world)) {
             endOfPass();
             return false;
         }
         // An action that ended a result screen's wait during the step.
-        if (applyGameAction(takeGameAction())) {
+        if (applyGameAction(world, takeGameAction())) {
             endOfPass();
             return true;
         }
@@ -173,18 +101,15 @@ bool runFrameLoop() {
 
 void runOuterLoop() {
     for (;;) {
-        currentMusic = titleMusic;
-        setTextSize(20);
-        resetGameState();
-        playSound(titleMusic, 3, 1);
+        startGame(world);
         if (presentFrame() != 0) return;
         const bool leftForTitle = runFrameLoop();
-        if (!leftForTitle && !game.playerDead && !game.gameCleared) return;
+        if (!leftForTitle && !world.game.playerDead && !world.game.gameCleared) return;
     }
 }
 
 void shutDown() {
-    deleteSound(titleMusic, 0);
+    deleteSound(world.titleMusic, 0);
     shutdownMedia();
 }
 

@@ -7,14 +7,6 @@
 // Starts the kit, loads every start-up asset in the asset table's order and sets the
 // start-up constants. false when the kit could not start.
 bool startUp();
-// keyHeld[k] + 1 while snapshot[k] is set, else 0.
-void updateKeyHeld(const uint8_t snapshot[256]);
-// Every field of GameState to its reset value, and the enemies rebuilt from the roster.
-void resetGameState();
-// Applies a game action (GameAction) taken from the kit: true when it ends the frame loop
-// for the title (BackToTitle), false otherwise (RetryStage resets the game to the stage's
-// start; 0, an unknown code or a game not in progress changes nothing).
-bool applyGameAction(int action);
 // Runs frames until the window closes, the kit fails or a game ends; true when it ended for
 // the title by a game action.
 bool runFrameLoop();

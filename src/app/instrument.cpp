@@ -30,7 +30,7 @@ int64_t passesEnded() { return passes; }
 
 void endOfPass() {
     if (instruments.trace) {
-        const std::string line = traceLine(passes, takeTraceEvents());
+        const std::string line = traceLine(world, passes, takeTraceEvents());
         writeOutputText(*instruments.trace, line.data(), line.size());
     }
     for (size_t i = 0; i < instruments.screenshots.size(); ++i) {

@@ -24,6 +24,7 @@
 #include "media/record/demo_io.h"
 #include "media/responder.h"
 #include "play/game_state.h"
+#include "shell/ghost.h"
 #include "shell/progress_shell.h"
 #include "shell/progress_store.h"
 #include "shell/settings.h"
@@ -293,6 +294,7 @@ int main(int argc, char** argv) {
     // it, and a replay (the player not playing) keeps nothing. A recording run is played.
     startProgress(opts.headless ? std::string() : defaultProgressFolder(),
                   !opts.headless && opts.replayPath.empty());
+    startGhost(opts.headless ? std::string() : defaultProgressFolder(), opts.ghostPath);
 
     const auto start = std::chrono::steady_clock::now();
     int code = runGame();

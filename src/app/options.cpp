@@ -22,6 +22,7 @@ const char* const kUsageText =
     "                        $XDG_CONFIG_HOME/hanemari/settings.ini; none with --headless)\n"
     "  --datadir DIR         read image/, BGM/ and SE/ from DIR (default: the installed data;\n"
     "                        a build tree's game: the working directory, else its own folder)\n"
+    "  --ghost FILE          race the run in the demo FILE instead of your best (Ghost)\n"
     "\n"
     "Demos and tests:\n"
     "  --record FILE         write every keyboard snapshot the game reads, with the seed, to FILE\n"
@@ -78,7 +79,7 @@ constexpr OptionSpec kOptions[] = {
     {"--frames", Kind::Value},     {"--timedemo", Kind::Value},
     {"--trace", Kind::Value},      {"--trace-draws", Kind::Flag},
     {"--screenshot", Kind::Value}, {"--lang", Kind::Value},
-    {"--settings", Kind::Value},
+    {"--settings", Kind::Value},   {"--ghost", Kind::Value},
 };
 
 // A decimal number from `min` to `max`: digits only, no sign, no spaces.
@@ -208,6 +209,8 @@ Options parseOptions(int argc, const char* const* argv) {
                 o.tracePath = path;
             } else if (name == "--settings") {
                 o.settingsPath = path;
+            } else if (name == "--ghost") {
+                o.ghostPath = path;
             }
         }
     }

@@ -29,6 +29,7 @@ struct Options {
     bool seedGiven = false;
     uint64_t seed = 0;
     std::string replayPath;  // --replay or --timedemo
+    std::string ghostPath;   // --ghost: the demo raced instead of the best runs
     std::string recordPath;
     bool timedemo = false;
     int64_t maxFrames = -1;  // --frames; -1 = until the window closes

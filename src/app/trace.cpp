@@ -40,50 +40,50 @@ constexpr int kTraceKeys[] = {KeyEnter, KeyZ, KeyC, KeyUp, KeyLeft, KeyRight, Ke
 
 }  // namespace
 
-std::string traceLine(int64_t frame, std::string_view events) {
+std::string traceLine(const World& run, int64_t frame, std::string_view events) {
     LineWriter w;
     w.s.reserve(1024 + events.size());
     w.field("frame", frame);
-    w.field("screen", screenState);
+    w.field("screen", run.screenState);
     w.key("keyHeld");
     w.s += '[';
     for (size_t i = 0; i < std::size(kTraceKeys); ++i) {
         if (i) w.s += ',';
-        w.num(keyHeld[kTraceKeys[i]]);
+        w.num(run.keyHeld[kTraceKeys[i]]);
     }
     w.s += ']';
-    w.field("modeCursor", modeCursor);
-    w.field("stageCursor", stageCursor);
-    w.field("stageNumber", stageNumber);
-    w.field("trackCursor", trackCursor);
-    w.field("stageIndex", game.stageIndex);
-    w.field("stageFrames", game.stageFrames);
-    w.field("playerX", game.playerX);
-    w.field("playerY", game.playerY);
-    w.field("playerVX", game.playerVX);
-    w.field("playerVY", game.playerVY);
-    w.field("facingLeft", game.facingLeft);
-    w.boolField("airborne", game.airborne);
-    w.boolField("hitLock", game.hitLock);
-    w.field("cameraX", game.cameraX);
-    w.field("worldWidth", game.worldWidth);
-    w.boolField("bossMode", game.bossMode);
-    w.boolField("doorFade", game.doorFade);
-    w.field("fadeLevel", game.fadeLevel);
-    w.field("bossFrames", game.bossFrames);
-    w.field("bossX", game.bossX);
-    w.field("bossY", game.bossY);
-    w.field("bossVX", game.bossVX);
-    w.field("bossVY", game.bossVY);
-    w.field("bossHP", game.bossHP);
-    w.boolField("bossAlive", game.bossAlive);
-    w.boolField("playerDead", game.playerDead);
-    w.boolField("gameCleared", game.gameCleared);
+    w.field("modeCursor", run.modeCursor);
+    w.field("stageCursor", run.stageCursor);
+    w.field("stageNumber", run.stageNumber);
+    w.field("trackCursor", run.trackCursor);
+    w.field("stageIndex", run.game.stageIndex);
+    w.field("stageFrames", run.game.stageFrames);
+    w.field("playerX", run.game.playerX);
+    w.field("playerY", run.game.playerY);
+    w.field("playerVX", run.game.playerVX);
+    w.field("playerVY", run.game.playerVY);
+    w.field("facingLeft", run.game.facingLeft);
+    w.boolField("airborne", run.game.airborne);
+    w.boolField("hitLock", run.game.hitLock);
+    w.field("cameraX", run.game.cameraX);
+    w.field("worldWidth", run.game.worldWidth);
+    w.boolField("bossMode", run.game.bossMode);
+    w.boolField("doorFade", run.game.doorFade);
+    w.field("fadeLevel", run.game.fadeLevel);
+    w.field("bossFrames", run.game.bossFrames);
+    w.field("bossX", run.game.bossX);
+    w.field("bossY", run.game.bossY);
+    w.field("bossVX", run.game.bossVX);
+    w.field("bossVY", run.game.bossVY);
+    w.field("bossHP", run.game.bossHP);
+    w.boolField("bossAlive", run.game.bossAlive);
+    w.boolField("playerDead", run.game.playerDead);
+    w.boolField("gameCleared", run.game.gameCleared);
 
     w.key("fireballs");
     w.s += '[';
     for (int i = 0; i < kFireballSlots; ++i) {
-        const Fireball& f = game.fireballs[i];
+        const Fireball& f = run.game.fireballs[i];
         w.s += i ? ",[" : "[";
         w.num(f.x);
         w.s += ',';
@@ -96,14 +96,14 @@ std::string traceLine(int64_t frame, std::string_view events) {
 
     // The block of the stage being played, or of the stage whose arena it is; -1 (stage select
     // before the first choice) gives the last stage's block (stage 4's, which holds no enemies).
-    const int block = ((game.stageIndex % kStageCount) + kStageCount) % kStageCount;
-    int count = enemyCount[block];
+    const int block = ((run.game.stageIndex % kStageCount) + kStageCount) % kStageCount;
+    int count = run.enemyCount[block];
     if (count < 0) count = 0;
     if (count > kEnemySlotsPerStage) count = kEnemySlotsPerStage;
     w.key("enemies");
     w.s += '[';
     for (int i = 0; i < count; ++i) {
-        const Enemy& e = game.enemies[block * kEnemySlotsPerStage + i];
+        const Enemy& e = run.game.enemies[block * kEnemySlotsPerStage + i];
         w.s += i ? ",[" : "[";
         w.flag(e.alive != 0);
         w.s += ',';

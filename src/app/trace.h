@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
-// The JSON line (with its final newline) for pass `frame`, read from the game's globals.
-// `events` is the comma-joined list of JSON arrays from takeTraceEvents.
-std::string traceLine(int64_t frame, std::string_view events);
+#include "play/game_state.h"
+
+// The JSON line (with its final newline) for pass `frame`, read from `run` (the World played,
+// or one beside it). `events` is the comma-joined list of JSON arrays from takeTraceEvents.
+std::string traceLine(const World& run, int64_t frame, std::string_view events);

@@ -86,6 +86,12 @@ const uint32_t* pictureToShow() {
     if (!overlay) return canvas.data();
     composed = canvas;
     paintOverlay(composed.data(), *overlay);
+    for (int i = 0; i < overlay->imageCount; ++i) {
+        const OverlayImage& m = overlay->images[i];
+        if (const Sprite* sprite = imageSprite(m.image))
+            paintSeeThrough(composed.data(), sprite->argb.data(), sprite->width, sprite->height,
+                            m.x, m.y, m.opacity);
+    }
     for (int i = 0; i < overlay->textCount; ++i) {
         const OverlayText& t = overlay->texts[i];
         if (const Sprite* sprite = overlayTextSprite(t.text, kOverlayTextSize, t.colour))

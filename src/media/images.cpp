@@ -54,6 +54,10 @@ uint32_t makeColor(int r, int g, int b) {
     return (c(r) << 16) | (c(g) << 8) | c(b);
 }
 
+const Sprite* kit::imageSprite(int image) {
+    return image >= 0 && size_t(image) < images.size() ? &images[size_t(image)] : nullptr;
+}
+
 int drawImage(int x, int y, int image, int transparent) {
     bool valid = image >= 0 && size_t(image) < images.size();
     if (traceEventsOn && traceDrawsOn) {

@@ -1,5 +1,6 @@
 // The kit's start and end, its run configuration, and the calls of start-up that only answer:
-// the parts are started and stopped here in the order they depend on each other.
+// the parts are started and stopped here in the order they depend on each other. Also the
+// game's traced random draw over the generator state the game keeps.
 #include <signal.h>
 
 #include <chrono>
@@ -59,6 +60,13 @@ void configureMedia(const MediaOptions& o) {
 
 uint64_t mediaSeed() { return seed; }
 
+int randomUpTo(uint64_t& state, int max) {
+    const int result = drawRandom(state, max);
+    if (traceEventsOn)
+        addTraceEvent("[\"random\"," + std::to_string(max) + "," + std::to_string(result) + "]");
+    return result;
+}
+
 int ChangeWindowMode(int) { return 0; }
 
 int initMedia() {
@@ -66,7 +74,6 @@ int initMedia() {
     seed = options.seedGiven
                ? options.seed
                : uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
-    seedRandom(seed);
     closed = false;
     brightness[0] = brightness[1] = brightness[2] = 255;
     restartPacing();

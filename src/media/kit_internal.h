@@ -37,10 +37,10 @@ void repaintIfDirty();
 // presentFrame: sleeps until the next 1/60 s deadline (pacing.cpp); initMedia restarts it.
 void paceFrame(bool newPicture);
 void restartPacing();
-// initMedia and shutdownMedia (random.cpp): seeds the generator; the seed used.
-void seedRandom(uint64_t seed);
 // shutdownMedia (images.cpp): releases every image.
 void releaseImages();
+// The overlay (frame.cpp): the sprite of a loadImage handle; null for none.
+const Sprite* imageSprite(int image);
 // text.cpp
 bool initText();  // false (after one warning line) when no text can be rendered
 void shutdownText();

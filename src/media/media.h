@@ -24,7 +24,7 @@ constexpr int kBackBuffer = -2;  // the identifier selectBackBuffer is called wi
 
 // app start-up, before initMedia: 1 asks for a window (the only mode the game uses).
 int ChangeWindowMode(int windowed);
-// app start-up: opens the window, drawing, keyboard and sound; seeds randomUpTo.
+// app start-up: opens the window, drawing, keyboard and sound; picks the seed (mediaSeed).
 // Returns 0, or -1 when the kit cannot start (the next presentFrame then fails).
 int initMedia();
 // app start-up, with kBackBuffer: all drawing goes to an off-screen frame shown by presentFrame.
@@ -64,8 +64,25 @@ int setTextSize(int size);
 // boss door fade: scales everything drawn afterwards by r/255, g/255, b/255 (clamped 0..255);
 // stays until set again, across frames.
 int setBrightness(int r, int g, int b);
-// boss: a uniform integer 0..max inclusive.
-int randomUpTo(int max);
+// boss (the World played): a uniform integer 0..max inclusive from the generator whose state
+// the caller keeps (seeded from mediaSeed()); traced.
+int randomUpTo(uint64_t& state, int max);
+// The same draw untraced, a pure function of `state`: a World stepped beside the one played.
+// splitmix64 with rejection sampling, so every result of 0..max is equally likely.
+inline int drawRandom(uint64_t& state, int max) {
+    if (max <= 0) return 0;
+    // Rejection sampling: values below 2^64 mod range would make the low results likelier.
+    const uint64_t range = uint64_t(max) + 1;
+    const uint64_t threshold = (0 - range) % range;
+    uint64_t x;
+    do {
+        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        x = z ^ (z >> 31);
+    } while (x < threshold);
+    return static_cast<int>(x % range);
+}
 // screens and result screen, each frame: the language of the game's texts (the player may
 // change it in the pause menu between frames). Traces nothing.
 Language textLanguage();
@@ -117,7 +134,7 @@ struct MediaOptions {
     bool mute = false;        // no sound device; every sound call still made
     int scale = 0;            // window scale; 0 = the largest whole scale that fits
     bool fullscreen = false;  // start in borderless fullscreen
-    bool seedGiven = false;   // seed randomUpTo with `seed` instead of the clock
+    bool seedGiven = false;   // the game's random seed is `seed` instead of the clock
     uint64_t seed = 0;
     const Demo* replay = nullptr;            // keyboard snapshots come from this demo
     OutputFile* record = nullptr;            // every snapshot read is written here as a demo
@@ -132,7 +149,7 @@ struct MediaOptions {
 
 // app, before ChangeWindowMode.
 void configureMedia(const MediaOptions& options);
-// app: the seed randomUpTo was seeded with (valid after initMedia).
+// app: the seed of the game's random numbers (valid after initMedia; recorded in demos).
 uint64_t mediaSeed();
 // app (--frames): from now on pumpMessages reports the window closed, as if it had been.
 void requestClose();

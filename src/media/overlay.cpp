@@ -1,5 +1,6 @@
 // Painting an overlay's panels: the game's picture dimmed beneath, pale panels with a dark
-// border, and the highlighted row. The texts on them are drawn by the frame (frame.cpp).
+// border, and the highlighted row; and its see-through images. The texts on them are drawn by
+// the frame (frame.cpp).
 #include "media/overlay.h"
 
 #include <algorithm>
@@ -28,4 +29,23 @@ void paintOverlay(uint32_t* pixels, const Overlay& o) {
         fill(r, kPanelColour);
     }
     if (o.highlight) fill(o.highlightRect, kHighlightColour);
+}
+
+void paintSeeThrough(uint32_t* pixels, const uint32_t* argb, int width, int height, int x, int y,
+                     int opacity) {
+    const int x0 = std::max(x, 0), x1 = std::min(x + width, kCanvasWidth);
+    const int y0 = std::max(y, 0), y1 = std::min(y + height, kCanvasHeight);
+    for (int py = y0; py < y1; ++py) {
+        const uint32_t* src = argb + size_t(py - y) * size_t(width) + (x0 - x);
+        uint32_t* dst = pixels + py * kCanvasWidth + x0;
+        for (int px = x0; px < x1; ++px, ++src, ++dst) {
+            const uint32_t a = ((*src >> 24) * uint32_t(opacity) + 127) / 255;
+            if (a == 0) continue;
+            auto mix = [a](uint32_t s, uint32_t d, int shift) {
+                const uint32_t cs = (s >> shift) & 0xff, cd = (d >> shift) & 0xff;
+                return ((cs * a + cd * (255 - a) + 127) / 255) << shift;
+            };
+            *dst = kCanvasBlack | mix(*src, *dst, 16) | mix(*src, *dst, 8) | mix(*src, *dst, 0);
+        }
+    }
 }

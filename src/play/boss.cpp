@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "maps.h"
-#include "media/media.h"
+#include "play/effects.h"
 #include "play/game_state.h"
 #include "play/play.h"
 
@@ -17,12 +17,13 @@ constexpr int kFireSpeed = 2;  // leftwards
 
 bool holdsBossUp(int32_t tile) { return tile == TileFloor || tile == TileBlock; }
 
-void launchFireballs(int f) {
+void launchFireballs(World& w, int f) {
+    GameState& game = w.game;
     if (f <= kFirstLaunchAfter) return;
     for (int k = 0; k < kFireballSlots; ++k) {
         Fireball& b = game.fireballs[k];
         // A slot still in flight misses its turn and waits for the next multiple.
-        if (fireballPeriod[k] > 0 && f % fireballPeriod[k] == 0 && b.spent) {
+        if (w.fireballPeriod[k] > 0 && f % w.fireballPeriod[k] == 0 && b.spent) {
             b = Fireball{game.bossX - 32, game.bossY + 16, false};
         }
     }
@@ -30,7 +31,7 @@ void launchFireballs(int f) {
 
 // Quirk: nothing sets the boss's sideways speed, so this step moves it by 0 every frame; kept
 // so the tile probes stay as they are. With a speed it would bounce off any tile in its top row.
-void stepBossSideways() {
+void stepBossSideways(GameState& game) {
     const int map = game.stageIndex;
     const int row = game.bossY / kTileSize;
     const int nx = game.bossX + game.bossVX;
@@ -45,7 +46,8 @@ void stepBossSideways() {
 
 // Rises, falls, or stands on floor or block two rows below its top and jumps on frames
 // divisible by 20 or 50.
-void stepBossVertically(int f) {
+void stepBossVertically(World& w, int f) {
+    GameState& game = w.game;
     const int map = game.stageIndex;
     if (game.bossVY < 0) {
         game.bossVY += 1;
@@ -56,7 +58,7 @@ void stepBossVertically(int f) {
             game.bossVY = 0;
             game.bossY -= game.bossY % kTileSize;
             if (f % 100 == 0 || f % 50 == 0 || f % 20 == 0) {
-                const int r = randomUpTo(10);
+                const int r = randomUpTo(w, 10);
                 game.bossVY = -8 - 2 * r;  // -8, -10, ... -28 pixels per frame
             }
         } else {
@@ -68,10 +70,11 @@ void stepBossVertically(int f) {
 
 }  // namespace
 
-void stepDoorFade() {
+void stepDoorFade(World& w) {
+    GameState& game = w.game;
     game.playerX = 96;
     game.playerY = 416;
-    setBrightness(game.fadeLevel, game.fadeLevel, game.fadeLevel);
+    setBrightness(w, game.fadeLevel, game.fadeLevel, game.fadeLevel);
     game.fadeLevel += 1;
     if (game.fadeLevel > 255) {
         game.stageIndex = arenaMapOf(game.stageIndex);  // from the stage's map to its arena's
@@ -79,15 +82,16 @@ void stepDoorFade() {
     }
 }
 
-bool updateBoss() {
+bool updateBoss(World& w) {
+    GameState& game = w.game;
     const int f = game.bossFrames;
-    launchFireballs(f);
-    stepBossSideways();
-    stepBossVertically(f);
+    launchFireballs(w, f);
+    stepBossSideways(game);
+    stepBossVertically(w, f);
     game.bossFrames += 1;
     // Quirk: the boss is drawn here and again by the caller over the arena (see bossStep);
     // kept for exactness, both draws are in the frame's drawing list.
-    drawImage(game.bossX - game.cameraX, game.bossY, assets.boss, 1);
+    drawImage(w, game.bossX - game.cameraX, game.bossY, w.assets.boss, 1);
 
     // Until the player has landed after a stomp, the boss neither takes nor deals a touch.
     if (game.hitLock || std::abs(game.playerX - game.bossX) >= kBossReach ||
@@ -95,7 +99,7 @@ bool updateBoss() {
         return false;
     }
     if (!game.airborne || game.bossY - game.playerY + game.playerVY < 0) {
-        runGameOver();
+        runGameOver(w);
         return true;
     }
     game.bossHP -= 1;
@@ -104,11 +108,12 @@ bool updateBoss() {
         game.playerVY = -15;
         return false;
     }
-    runGameClear();
+    runGameClear(w);
     return true;
 }
 
-void updateFireballs() {
+void updateFireballs(World& w) {
+    GameState& game = w.game;
     for (Fireball& b : game.fireballs) {
         // Quirk: spent slots drift too (their x is traced); kept, a launch sets x afresh.
         b.x -= kFireSpeed;
@@ -117,12 +122,12 @@ void updateFireballs() {
             continue;
         }
         if (b.spent) continue;
-        drawImage(b.x, b.y, assets.fire, 1);
+        drawImage(w, b.x, b.y, w.assets.fire, 1);
         if (std::abs(game.playerX - b.x) < kFireReach &&
             std::abs(game.playerY - b.y) < kFireReach) {
             // Quirk: the loop goes on, so a second fireball can end the game again in this
             // frame (a second result screen); kept for exactness, like every traced call.
-            runGameOver();
+            runGameOver(w);
         }
     }
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "maps.h"
-#include "media/media.h"
+#include "play/effects.h"
 #include "play/game_state.h"
 #include "play/play.h"
 #include "roster.h"
@@ -17,7 +17,7 @@ constexpr int kHopSpeed = -15;  // pixels per frame, given on every landing of a
 constexpr int kFallOutY = 480;  // below this the enemy has left the map
 constexpr int kBottomRow = 14;  // an enemy with its top in this row has nothing to land on
 
-int32_t imageOf(EnemyLook look) {
+int32_t imageOf(const Assets& assets, EnemyLook look) {
     switch (look) {
         case EnemyLook::Zako1:
             return assets.zako1;
@@ -69,32 +69,35 @@ void stepVertically(int map, Enemy& e) {
 // enemy's) stomps it; any other touch kills the player.
 // Quirk: after a fatal touch the caller still moves and tests the remaining enemies, which may
 // end the game a second time; kept for exactness, like every traced call.
-void touchPlayer(Enemy& e) {
+void touchPlayer(World& w, Enemy& e) {
+    GameState& game = w.game;
     if (std::abs(game.playerX - e.x) >= 32 || std::abs(game.playerY - e.y) >= 32) return;
     if (game.airborne && e.y + game.playerVY >= game.playerY) {
-        playSound(assets.stompSound, 1, 1);
+        playSound(w, w.assets.stompSound, 1, 1);
         e.alive = 0;
         game.playerVY = -15;
     } else {
-        runGameOver();
+        runGameOver(w);
     }
 }
 
 }  // namespace
 
-void resetEnemies() {
+void resetEnemies(World& w) {
     for (int s = 0; s < kStageCount; ++s) {
         int slot = s * kEnemySlotsPerStage;
         for (const RosterEntry& r : stageRoster(s)) {
-            game.enemies[slot++] = Enemy{1, r.x, r.y, 0, r.vx, r.vy, imageOf(r.look), r.hops};
+            w.game.enemies[slot++] =
+                Enemy{1, r.x, r.y, 0, r.vx, r.vy, imageOf(w.assets, r.look), r.hops};
         }
     }
 }
 
-void updateEnemies() {
+void updateEnemies(World& w) {
+    GameState& game = w.game;
     const int map = game.stageIndex;
     if (map < 0 || map >= kStageCount) return;  // the arenas have no enemies
-    const int n = enemyCount[map];
+    const int n = w.enemyCount[map];
     for (int i = 0; i < n; ++i) {
         Enemy& e = game.enemies[map * kEnemySlotsPerStage + i];
         if (e.x - kWakeDistance > game.playerX) continue;  // asleep: not moved, drawn or felt
@@ -105,7 +108,7 @@ void updateEnemies() {
             e.alive = 0;
             e.awake = 0;
         }
-        drawImage(e.x - game.cameraX, e.y, e.image, 1);
-        if (e.alive) touchPlayer(e);
+        drawImage(w, e.x - game.cameraX, e.y, e.image, 1);
+        if (e.alive) touchPlayer(w, e);
     }
 }

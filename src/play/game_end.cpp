@@ -2,6 +2,7 @@
 // The result screen is presented in the middle of the frame that ended the game and blocks
 // until a fresh key press; the next frame's end check returns to the title.
 #include "media/media.h"
+#include "play/effects.h"
 #include "play/game_state.h"
 #include "play/play.h"
 
@@ -18,26 +19,30 @@ void prepareResultTexts() {
         prepareTextLater(kResultTextSize, resultText(over), resultColour(over));
 }
 
-void showResultScreen(ResultForm form) {
+void showResultScreen(World& w, ResultForm form) {
+    if (w.quiet) {
+        w.resultScreens += 1;
+        return;
+    }
     const bool over = form == ResultForm::GameOver;
-    stopSound(currentMusic);
+    stopSound(w.currentMusic);
     setTextSize(kResultTextSize);
-    drawImage(0, 0, assets.title, 0);
+    drawImage(0, 0, w.assets.title, 0);
     drawText(200, 200, resultText(over), resultColour(over), 0);
     presentFrame();
-    playSound(over ? assets.music07 : assets.music06, 1, 1);
+    playSound(over ? w.assets.music07 : w.assets.music06, 1, 1);
     waitAnyKey();
 }
 
-void runGameOver() {
-    playSound(assets.playerDeathSound, 1, 1);
-    game.playerDead = true;
-    showResultScreen(ResultForm::GameOver);
+void runGameOver(World& w) {
+    playSound(w, w.assets.playerDeathSound, 1, 1);
+    w.game.playerDead = true;
+    showResultScreen(w, ResultForm::GameOver);
 }
 
-void runGameClear() {
-    playSound(assets.bossDefeatSound, 1, 1);
-    game.bossAlive = false;
-    game.gameCleared = true;
-    showResultScreen(ResultForm::GameClear);
+void runGameClear(World& w) {
+    playSound(w, w.assets.bossDefeatSound, 1, 1);
+    w.game.bossAlive = false;
+    w.game.gameCleared = true;
+    showResultScreen(w, ResultForm::GameClear);
 }

@@ -1,6 +1,7 @@
-// The game's state: GameState (one game, reset by the outer loop) and the run-wide globals
-// that the screens and play share (screen selector, key counters, asset handles, cursors).
-// Plain data; every module works on these objects through free functions.
+// The game's state as one value: World holds everything a run of the game changes (the game
+// in progress, the screen, the key counters, the cursors, the music handle, the random
+// generator's state) and the handles it draws with. Plain data, copied and compared as a whole;
+// every step is a free function taking the World it steps.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +30,13 @@ struct Enemy {
     int32_t vx, vy;  // pixels per frame; only vx's sign ever changes
     int32_t image;   // image handle
     uint8_t hops;    // 1 hopping, 0 walking
+    bool operator==(const Enemy&) const = default;
 };
 
 struct Fireball {
     int32_t x, y;  // screen = world pixels (the arena never scrolls)
     bool spent;    // free slot: neither drawn nor tested
+    bool operator==(const Fireball&) const = default;
 };
 
 constexpr int kEnemySlotsPerStage = kMaxStageEnemies;
@@ -58,6 +61,7 @@ struct GameState {
     bool playerDead = false, gameCleared = false;
     // Enemy slots of stage s are enemies[s * kEnemySlotsPerStage + i].
     Enemy enemies[kStageCount * kEnemySlotsPerStage] = {};
+    bool operator==(const GameState&) const = default;
 };
 
 // Handles of the start-up assets; -1 when not loaded. Images and music are named by their file
@@ -74,29 +78,55 @@ struct Assets {
     // Japanese loads only the files it always has); -1 before that and when it cannot be.
     int32_t logoEnglish = -1;
     bool logoEnglishAsked = false;
+    bool operator==(const Assets&) const = default;
 };
 
-extern GameState game;        // the one game
-extern int32_t screenState;   // a ScreenState value; 0 at program start
-extern int32_t keyHeld[256];  // per-key hold counters by scan code: 1 pressed, >1 held
-extern Assets assets;
-extern int32_t titleMusic;    // start-up handle of the title music, kept for the whole run
-extern int32_t currentMusic;  // the one looping track now playing
-// Menu cursors.
-// Quirk: never reset between games, so a menu reopens where it was left; kept for exactness.
-extern int32_t modeCursor, stageCursor, stageNumber, trackCursor;
-extern int32_t enemyCount[kStageCount];         // set at start-up: each roster's length
-extern int32_t fireballPeriod[kFireballSlots];  // slots 0 and 1 set at start-up; slot 2 is 80
+// A whole run of the game. The World the player plays is `world`; a second one (a ghost, a
+// test's copy) steps beside it by the same functions and shares nothing with it.
+struct World {
+    GameState game;                    // the one game, reset by the outer loop for every game
+    int32_t screenState = ModeSelect;  // a ScreenState value
+    int32_t keyHeld[256] = {};         // per-key hold counters by scan code: 1 pressed, >1 held
+    Assets assets;
+    int32_t titleMusic = -1;    // start-up handle of the title music, kept for the whole run
+    int32_t currentMusic = -1;  // the one looping track now playing
+    // Menu cursors.
+    // Quirk: never reset between games, so a menu reopens where it was left; kept for exactness.
+    int32_t modeCursor = 0, stageCursor = 0, stageNumber = 0, trackCursor = 0;
+    int32_t enemyCount[kStageCount] = {};                 // set at start-up: each roster's length
+    int32_t fireballPeriod[kFireballSlots] = {0, 0, 80};  // 0 and 1 set at start-up
+    uint64_t random = 0;  // the random generator's state (randomUpTo), seeded at start-up
+    // A quiet World's drawing, sounds, music, brightness and result screens go nowhere: it is a
+    // simulation beside the one played (its result screen only counts in resultScreens).
+    bool quiet = false;
+    int32_t resultScreens = 0;  // quiet: result screens shown in the step, each owing a wait
+    bool operator==(const World&) const = default;
+};
+
+extern World world;  // the run the player plays: the app's loops and the shell's view of it
 
 // A stage is being played (its result screen included): where the game actions apply.
-inline bool stageInProgress() {
-    return screenState == Play && stageNumber >= 1 && stageNumber <= kStageCount;
+inline bool stageInProgress(const World& w) {
+    return w.screenState == Play && w.stageNumber >= 1 && w.stageNumber <= kStageCount;
 }
 // The game-over screen is up (or the frame that showed it has not ended yet).
-inline bool gameOverShown() { return stageInProgress() && game.playerDead; }
+inline bool gameOverShown(const World& w) { return stageInProgress(w) && w.game.playerDead; }
 
-inline bool keyPressed(int key) { return keyHeld[key] == 1; }
-inline bool keyHeldDown(int key) { return keyHeld[key] > 1; }
+inline bool keyPressed(const World& w, int key) { return w.keyHeld[key] == 1; }
+inline bool keyHeldDown(const World& w, int key) { return w.keyHeld[key] > 1; }
 
-// Restores every global to its program-start value (tests start each case from here).
+// Restores `world` to its program-start value (tests start each case from here).
 void resetRunState();
+// Start-up: each stage's enemy count (its roster's length; tests lower it to single out one
+// enemy) and the fireball periods.
+void setStartUpConstants(World& w);
+// keyHeld[k] + 1 while snapshot[k] is set, else 0.
+void updateKeyHeld(World& w, const uint8_t snapshot[256]);
+// Every field of GameState to its reset value, and the enemies rebuilt from the roster.
+void resetGameState(World& w);
+// The outer loop's start of every game: the title track current and sounding, the game reset.
+void startGame(World& w);
+// Applies a game action (GameAction): true when it ends the frame loop for the title
+// (BackToTitle), false otherwise (RetryStage resets the game to the stage's start; 0, an
+// unknown code or a game not in progress changes nothing).
+bool applyGameAction(World& w, int action);

@@ -3,7 +3,7 @@
 // position / 32 with C++'s truncation toward zero, which the probes near x 0 and above the
 // map rely on.
 #include "maps.h"
-#include "media/media.h"
+#include "play/effects.h"
 #include "play/game_state.h"
 #include "play/play.h"
 
@@ -18,30 +18,36 @@ constexpr int kFallOutY = 480;    // below this the player has left the map
 constexpr int kFirstLandingRow = 1;
 constexpr int kLastLandingRow = 13;
 
-int tile(int row, int col) { return tileAt(game.stageIndex, row, col); }
+// A cell of the map the player is in.
+struct Cells {
+    int map;
+    int operator()(int row, int col) const { return tileAt(map, row, col); }
+};
 
 bool holdsUp(int code) { return code == TileFloor || code == TileBlock || code == TileIce; }
 
 }  // namespace
 
-void updatePlayer() {
-    GameState& g = game;
+void updatePlayer(World& w) {
+    GameState& g = w.game;
+    const Cells tile{g.stageIndex};
 
     // Horizontal input. A key in its first frame (counter 1) neither starts nor stops a move.
-    if (keyHeldDown(KeyRight)) {
+    if (keyHeldDown(w, KeyRight)) {
         g.playerVX = kWalkSpeed;
         g.facingLeft = 0;
     }
-    if (keyHeldDown(KeyLeft)) {
+    if (keyHeldDown(w, KeyLeft)) {
         g.playerVX = -kWalkSpeed;
         g.facingLeft = 1;
     }
     {
         const int r = g.playerY / kTileSize, c = g.playerX / kTileSize;
         const bool overIce = tile(r + 1, c) == TileIce || tile(r + 1, c + 1) == TileIce;
-        if (keyHeld[KeyLeft] == 0 && keyHeld[KeyRight] == 0 && !overIce) g.playerVX = 0;
+        if (w.keyHeld[KeyLeft] == 0 && w.keyHeld[KeyRight] == 0 && !overIce) g.playerVX = 0;
     }
-    if ((keyHeldDown(KeyLeft) || keyHeldDown(KeyRight)) && keyHeldDown(KeyZ)) g.playerVX *= 2;
+    if ((keyHeldDown(w, KeyLeft) || keyHeldDown(w, KeyRight)) && keyHeldDown(w, KeyZ))
+        g.playerVX *= 2;
 
     // Vertical step. Landing is tested only with the top edge in rows 1..13: above the map
     // and in the bottom row nothing holds the player up.
@@ -64,8 +70,8 @@ void updatePlayer() {
                 g.playerVX = g.facingLeft == 1 ? -kIceSpeed : kIceSpeed;
         }
         g.airborne = false;
-        if (keyPressed(KeyC)) {
-            playSound(assets.jumpSound, 1, 1);
+        if (keyPressed(w, KeyC)) {
+            playSound(w, w.assets.jumpSound, 1, 1);
             g.airborne = true;
             g.playerVY = kJumpSpeed;
         }
@@ -106,28 +112,32 @@ void updatePlayer() {
     }
 }
 
-void drawPlayer() {
-    drawImage(game.playerX - game.cameraX, game.playerY,
-              game.facingLeft != 0 ? assets.charactor2 : assets.charactor, 1);
+void drawPlayer(const World& w) {
+    const GameState& game = w.game;
+    drawImage(w, game.playerX - game.cameraX, game.playerY,
+              game.facingLeft != 0 ? w.assets.charactor2 : w.assets.charactor, 1);
 }
 
-void checkDoor() {
+void checkDoor(World& w) {
+    GameState& game = w.game;
+    const Cells tile{game.stageIndex};
     // Looks one step ahead of the moved player; Up must be a fresh press.
     const int row = (game.playerY + game.playerVY) / kTileSize;
     const int c3 = (game.playerX + game.playerVX) / kTileSize;
-    if ((tile(row, c3 + 1) == TileDoor || tile(row, c3) == TileDoor) && keyPressed(KeyUp)) {
-        playSound(assets.doorSound, 1, 1);
+    if ((tile(row, c3 + 1) == TileDoor || tile(row, c3) == TileDoor) && keyPressed(w, KeyUp)) {
+        playSound(w, w.assets.doorSound, 1, 1);
         game.bossMode = true;
         game.doorFade = true;
     }
 }
 
-void updateCamera() {
+void updateCamera(World& w) {
+    GameState& game = w.game;
     const int t = game.playerX - kCameraLead;
     const int last = game.worldWidth - kScreenWidth;
     game.cameraX = t < 0 ? 0 : (t < last ? t : last);
 }
 
-void checkFall() {
-    if (game.playerY > kFallOutY) runGameOver();
+void checkFall(World& w) {
+    if (w.game.playerY > kFallOutY) runGameOver(w);
 }

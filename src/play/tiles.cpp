@@ -21,7 +21,7 @@ struct CellImages {
     int32_t underBlock;
 };
 
-CellImages cellImages(int32_t fallback) {
+CellImages cellImages(const Assets& assets, int32_t fallback) {
     return {{assets.back, assets.floor1, assets.floor2, assets.husuma, assets.icefloor, fallback},
             assets.back};
 }
@@ -48,12 +48,13 @@ void drawColumn(const StageMap& map, int col, int x, const CellImages& images) {
 
 }  // namespace
 
-void drawStageMap(int mapIndex, int cameraX) {
+void drawStageMap(const World& w, int mapIndex, int cameraX) {
     // cameraX is world pixels, 0..3200 in a stage; the first column may be cut at the left.
+    if (w.quiet) return;  // a map draw changes nothing but the picture
     const int first = cameraX / kTileSize;
     const int offset = cameraX % kTileSize;
     const StageMap& map = mapOrEmpty(mapIndex);
-    const CellImages images = cellImages(assets.back);
+    const CellImages images = cellImages(w.assets, w.assets.back);
     for (int k = 0; k < kVisibleColumns; ++k) {
         const int col = first + k;
         if (col < 0 || col >= kMapColumns) continue;
@@ -61,10 +62,11 @@ void drawStageMap(int mapIndex, int cameraX) {
     }
 }
 
-void drawArena(int mapIndex) {
+void drawArena(const World& w, int mapIndex) {
     // Quirk: column 20 lands at x 640, just off the screen, and is drawn all the same; kept,
     // its drawing calls are in every arena frame's list.
+    if (w.quiet) return;
     const StageMap& map = mapOrEmpty(mapIndex);
-    const CellImages images = cellImages(assets.floor1);
+    const CellImages images = cellImages(w.assets, w.assets.floor1);
     for (int col = 0; col < kVisibleColumns; ++col) drawColumn(map, col, kTileSize * col, images);
 }

@@ -1,7 +1,9 @@
 // The title menu and the stage select. Each frame draws the whole screen over the title
 // image, then handles this frame's presses in the order Down, Up, Enter.
 #include "media/media.h"
+#include "play/effects.h"
 #include "play/game_state.h"
+#include "play/play.h"
 #include "screens/key_words.h"
 #include "screens/screens.h"
 #include "stages.h"
@@ -66,10 +68,13 @@ const char* stageName(int stage, Language language) {
 }
 
 uint32_t textColour() { return makeColor(0, 0, 0); }
-void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), kNoEdge); }
-void text(const PlacedLine& t) {
+void text(const World& w, int x, int y, const char* s) {
+    drawText(w, x, y, s, textColour(), kNoEdge);
+}
+void text(const World& w, const PlacedLine& t) {
+    if (w.quiet) return;
     char composed[kKeyLineSize];
-    text(t.x, t.y, composeKeyLine(t.line, composed));
+    text(w, t.x, t.y, composeKeyLine(t.line, composed));
 }
 
 }  // namespace
@@ -116,64 +121,88 @@ void prepareKeyLinePieces(const char* const* keyNames, int count) {
         }
 }
 
-void stepModeSelect() {
-    drawImage(0, 0, assets.title, 0);
+void stepModeSelect(World& w) {
+    Assets& assets = w.assets;
+    drawImage(w, 0, 0, assets.title, 0);
     const Language language = textLanguage();
     const MenuTexts& m = texts(language);
-    setTextSize(64);
-    if (language == Language::English && !assets.logoEnglishAsked) {
+    setTextSize(w, 64);
+    // A quiet World loads nothing: its title draws nowhere.
+    if (language == Language::English && !assets.logoEnglishAsked && !w.quiet) {
         assets.logoEnglishAsked = true;
         assets.logoEnglish = loadImage(kLogoEnglishPath, 0);
     }
     if (language == Language::English && assets.logoEnglish != -1)
-        drawImage(kLogoX, kLogoY, assets.logoEnglish, 1);
+        drawImage(w, kLogoX, kLogoY, assets.logoEnglish, 1);
     else
-        text(220, 40, m.gameTitle);
-    setTextSize(20);
-    for (const PlacedLine& t : m.title) text(t);
-    text(250, modeCursor == 0 ? 240 : 270, kCursorMark);
+        text(w, 220, 40, m.gameTitle);
+    setTextSize(w, 20);
+    for (const PlacedLine& t : m.title) text(w, t);
+    int32_t& modeCursor = w.modeCursor;
+    text(w, 250, modeCursor == 0 ? 240 : 270, kCursorMark);
 
     // With two entries Up and Down both switch to the other one.
-    if (keyPressed(KeyDown)) {
-        playSound(assets.selectSound, 1, 1);
+    if (keyPressed(w, KeyDown)) {
+        playSound(w, assets.selectSound, 1, 1);
         modeCursor = (modeCursor + 1) % 2;
     }
-    if (keyPressed(KeyUp)) {
-        playSound(assets.selectSound, 1, 1);
+    if (keyPressed(w, KeyUp)) {
+        playSound(w, assets.selectSound, 1, 1);
         modeCursor = (modeCursor + 1) % 2;
     }
-    if (keyPressed(KeyEnter)) {
-        playSound(assets.confirmSound, 1, 1);
+    if (keyPressed(w, KeyEnter)) {
+        playSound(w, assets.confirmSound, 1, 1);
         if (modeCursor == 0) {
-            screenState = StageSelect;
+            w.screenState = StageSelect;
         } else {
-            trackCursor = 0;
-            screenState = MusicRoom;
+            w.trackCursor = 0;
+            w.screenState = MusicRoom;
         }
     }
 }
 
-void stepStageSelect() {
-    drawImage(0, 0, assets.title, 0);
+void stepStageSelect(World& w) {
+    const Assets& assets = w.assets;
+    int32_t& stageCursor = w.stageCursor;
+    drawImage(w, 0, 0, assets.title, 0);
     const Language language = textLanguage();
-    for (const PlacedLine& t : texts(language).stageSelect) text(t);
-    for (int i = 0; i < kStageCount; ++i) text(280, 240 + 20 * i, stageName(i, language));
-    text(250, 240 + 20 * stageCursor, kCursorMark);
+    for (const PlacedLine& t : texts(language).stageSelect) text(w, t);
+    for (int i = 0; i < kStageCount; ++i) text(w, 280, 240 + 20 * i, stageName(i, language));
+    text(w, 250, 240 + 20 * stageCursor, kCursorMark);
 
     // Both keys wrap around the list.
-    if (keyPressed(KeyDown)) {
+    if (keyPressed(w, KeyDown)) {
         stageCursor = (stageCursor + 1) % kStageCount;
-        playSound(assets.selectSound, 1, 1);
+        playSound(w, assets.selectSound, 1, 1);
     }
-    if (keyPressed(KeyUp)) {
+    if (keyPressed(w, KeyUp)) {
         stageCursor = (stageCursor + kStageCount - 1) % kStageCount;
-        playSound(assets.selectSound, 1, 1);
+        playSound(w, assets.selectSound, 1, 1);
     }
-    if (keyPressed(KeyEnter)) {
-        playSound(assets.confirmSound, 1, 1);
-        stageNumber = stageCursor + 1;
-        screenState = Play;
+    if (keyPressed(w, KeyEnter)) {
+        playSound(w, assets.confirmSound, 1, 1);
+        w.stageNumber = stageCursor + 1;
+        w.screenState = Play;
     }
     // Every frame, so the first Play frame sees the stage chosen in this one.
-    game.stageIndex = stageNumber - 1;
+    w.game.stageIndex = w.stageNumber - 1;
+}
+
+bool stepScreen(World& w) {
+    switch (w.screenState) {
+        case ModeSelect:
+            stepModeSelect(w);
+            break;
+        case StageSelect:
+            stepStageSelect(w);
+            break;
+        case Play:
+            return playFrame(w);
+        case MusicRoom:
+            stepMusicRoom(w);
+            break;
+        default:
+            break;  // no screen: the frame stays black
+    }
+    return false;
 }

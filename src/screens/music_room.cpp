@@ -3,6 +3,7 @@
 // shows in the frame of the press.
 #include "media/media.h"
 #include "music_room_texts.h"
+#include "play/effects.h"
 #include "play/game_state.h"
 #include "play/music.h"
 #include "screens/key_words.h"
@@ -32,7 +33,7 @@ const char* help(Language language, char (&composed)[kKeyLineSize]) {
 }
 
 uint32_t textColour() { return makeColor(0, 0, 0); }
-void text(int x, int y, const char* s) { drawText(x, y, s, textColour(), 0); }
+void text(const World& w, int x, int y, const char* s) { drawText(w, x, y, s, textColour(), 0); }
 
 }  // namespace
 
@@ -57,39 +58,44 @@ void prepareMusicRoomKeyWords() {
         prepareKeyLineWords(helpLine(language), 20, textColour(), language);
 }
 
-void stepMusicRoom() {
-    drawImage(0, 0, assets.musicback, 0);
-    if (keyPressed(KeyDown)) {
-        playSound(assets.selectSound, 1, 1);
+void stepMusicRoom(World& w) {
+    const Assets& assets = w.assets;
+    int32_t& trackCursor = w.trackCursor;
+    drawImage(w, 0, 0, assets.musicback, 0);
+    if (keyPressed(w, KeyDown)) {
+        playSound(w, assets.selectSound, 1, 1);
         trackCursor = (trackCursor + 1) % kMusicTrackCount;
     }
-    if (keyPressed(KeyUp)) {
-        playSound(assets.selectSound, 1, 1);
+    if (keyPressed(w, KeyUp)) {
+        playSound(w, assets.selectSound, 1, 1);
         trackCursor = (trackCursor + kMusicTrackCount - 1) % kMusicTrackCount;
     }
     // C (the key bound to it) goes back to a fresh copy of the title music.
     // Quirk: the step still finishes this frame, so an Enter in the same frame replaces it
     // with the chosen track on the title; kept for exactness.
-    if (keyPressed(KeyC)) {
-        playSound(assets.confirmSound, 1, 1);
-        replaceMusic("./BGM/music00.mp3");
-        screenState = ModeSelect;
+    if (keyPressed(w, KeyC)) {
+        playSound(w, assets.confirmSound, 1, 1);
+        replaceMusic(w, "./BGM/music00.mp3");
+        w.screenState = ModeSelect;
     }
-    if (keyPressed(KeyEnter)) {
-        playSound(assets.confirmSound, 1, 1);
-        replaceMusic(tracks(textLanguage())[trackCursor].path);
+    if (keyPressed(w, KeyEnter)) {
+        playSound(w, assets.confirmSound, 1, 1);
+        replaceMusic(w, tracks(textLanguage())[trackCursor].path);
     }
-    drawMusicRoomText();
+    drawMusicRoomText(w);
 }
 
-void drawMusicRoomText() {
+void drawMusicRoomText(const World& w) {
+    if (w.quiet) return;
     const Language language = textLanguage();
-    text(265, 0, kHeading);
+    const int32_t trackCursor = w.trackCursor;
+    text(w, 265, 0, kHeading);
     char composed[kKeyLineSize];
-    text(115, 20, help(language, composed));
-    for (int n = 0; n < kMusicTrackCount; ++n) text(40, 65 + 30 * n, tracks(language)[n].listText);
+    text(w, 115, 20, help(language, composed));
+    for (int n = 0; n < kMusicTrackCount; ++n)
+        text(w, 40, 65 + 30 * n, tracks(language)[n].listText);
     const MusicTrack& track = tracks(language)[trackCursor];
     for (int line = 0; line < track.commentLines; ++line)
-        text(10, kCommentY[line], track.comment[line]);
-    text(10, 65 + 30 * trackCursor, kCursorMark);
+        text(w, 10, kCommentY[line], track.comment[line]);
+    text(w, 10, 65 + 30 * trackCursor, kCursorMark);
 }

@@ -3,15 +3,19 @@
 #pragma once
 
 #include "media/media.h"
+#include "play/game_state.h"
 
 // The game's name as the title shows it and the window's caption says it.
 const char* gameName(Language language);
 
-void stepModeSelect();
-void stepStageSelect();
-void stepMusicRoom();
+void stepModeSelect(World& w);
+void stepStageSelect(World& w);
+void stepMusicRoom(World& w);
 // Draws the music room's texts for trackCursor; changes no state.
-void drawMusicRoomText();
+void drawMusicRoomText(const World& w);
+// One frame of the screen w.screenState selects, after its keys were read; true when the Play
+// step ended the game (the frame loop ends).
+bool stepScreen(World& w);
 // Start-up: every text these screens can show, rendered ahead (see prepareText): the title's
 // at once, the others in the spare time of the first frames.
 void prepareMenuTexts();

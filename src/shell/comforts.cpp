@@ -10,6 +10,7 @@
 
 #include "media/responder.h"
 #include "play/game_state.h"
+#include "shell/ghost.h"
 #include "shell/pause_menu.h"
 #include "shell/progress_shell.h"
 #include "shell/shell.h"
@@ -109,7 +110,7 @@ void openPauseMenu() {
     menu.maxScale = largestScale();
     menu.scaleOffered = windowScaleChoosable();
     menu.screenshotOffered = screenshotsKept();
-    menu.stageOffered = stageInProgress();
+    menu.stageOffered = stageInProgress(world);
     openMenu(menu);
     repaintWindow();
 }
@@ -135,7 +136,7 @@ bool opensMenu(int code) {
 
 // On the game-over screen R retries at once, unless the player bound it to a game key.
 bool retryKeyFree() { return !isBound(kR); }
-bool retriesNow(int code) { return code == kR && retryKeyFree() && gameOverShown(); }
+bool retriesNow(int code) { return code == kR && retryKeyFree() && gameOverShown(world); }
 
 // The menu's meaning of a key; false when the key means nothing there.
 bool menuInputOf(int code, MenuInput& input) {
@@ -325,11 +326,13 @@ const Overlay* currentOverlay() {
         noteOverlay(noteText.c_str(), overlay);
     } else if (hintShown) {
         hintOverlay(current, language, overlay);
-    } else if (gameOverShown() && retryKeyFree()) {
+    } else if (gameOverShown(world) && retryKeyFree()) {
         noteOverlay(retryNoteText(language), overlay);
     } else {
         overlay = Overlay{};
-        if (!progressOverlay(overlay, language == Language::English, current.stageTimer))
+        const bool ghostShown = ghostOverlay(overlay);
+        if (!progressOverlay(overlay, language == Language::English, current.stageTimer) &&
+            !ghostShown)
             return nullptr;
     }
     return &overlay;
@@ -337,6 +340,7 @@ const Overlay* currentOverlay() {
 
 void comfortFrame() {
     progressFrame();
+    ghostFrame(current.ghost);
     // The note's last frame: the picture must be shown once more without it.
     if (noteUntil != 0 && noteUntil == framesPresented()) repaintWindow();
 }

@@ -15,15 +15,15 @@ ProgressKeeper keeper;
 
 constexpr int kDigitAdvance = 11, kMarkAdvance = 6;  // pixels at kOverlayTextSize
 
-// The game as the timer sees it after the step that drew this picture. The stage select's
+// The world.game as the timer sees it after the step that drew this picture. The stage select's
 // step that chose a stage has set the Play screen but counted no stage frame yet.
 PlayView viewOfGame() {
     PlayView v;
-    v.playing = screenState == Play && (game.stageFrames > 0 || game.bossMode);
-    v.firstStep = v.playing && !game.bossMode && game.stageFrames == 1;
-    v.stage = stageNumber - 1;
-    v.cleared = game.gameCleared;
-    v.dead = game.playerDead;
+    v.playing = world.screenState == Play && (world.game.stageFrames > 0 || world.game.bossMode);
+    v.firstStep = v.playing && !world.game.bossMode && world.game.stageFrames == 1;
+    v.stage = world.stageNumber - 1;
+    v.cleared = world.game.gameCleared;
+    v.dead = world.game.playerDead;
     return v;
 }
 
@@ -60,11 +60,11 @@ void progressFrame() {
 
 bool progressOverlay(Overlay& o, bool english, bool timerShown) {
     ViewItems items;
-    if (screenState == StageSelect)
+    if (world.screenState == StageSelect)
         stageSelectItems(keeper.store.progress, items);
-    else if (screenState == Play && game.gameCleared)
+    else if (world.screenState == Play && world.game.gameCleared)
         clearNewsItems(keeper.news, english, items);
-    else if (screenState == Play && timerShown)
+    else if (world.screenState == Play && timerShown)
         timerItems(keeper.timer, items);
     for (int i = 0; i < items.count; ++i) addItem(o, items.items[i]);
     return items.count > 0;

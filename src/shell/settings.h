@@ -27,6 +27,7 @@ struct Settings {
     bool pauseOnFocusLoss = true;
     bool hintSeen = false;    // the first-run controls hint over the title was dismissed
     bool stageTimer = false;  // the time of the stage being played shown over the picture
+    bool ghost = false;       // the best run of the stage played shown beside the player
     bool operator==(const Settings&) const = default;
 };
 

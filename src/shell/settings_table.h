@@ -78,6 +78,9 @@ inline constexpr SettingRow kSettingRows[] = {
      RowLanguage, {"言語 Language", "Language 言語"}, SettingEffect::Saved},
     {"game", "stage_timer", SettingKind::Switch, 0, 1, nullptr, &Settings::stageTimer,
      RowStageTimer, {"ステージタイマー", "Stage timer"}, SettingEffect::Saved},
+    // Kept in the file only for now: the pause menu's page has no room left for a row.
+    {"game", "ghost", SettingKind::Switch, 0, 1, nullptr, &Settings::ghost, kNoMenuRow,
+     {nullptr, nullptr}, SettingEffect::None},
     // Set when the first-run hint is dismissed, never from the menu.
     {"game", "hint_seen", SettingKind::Switch, 0, 1, nullptr, &Settings::hintSeen,
      kNoMenuRow, {nullptr, nullptr}, SettingEffect::None},

@@ -38,9 +38,9 @@ TEST_F(Loop, StartUpLoadsTheAssetTableInOrder) {
     const std::vector<std::string> music = {"./BGM/music00.mp3", "./BGM/music06.mp3",
                                             "./BGM/music07.mp3"};
     EXPECT_EQ(fake::musicLoads(), music);
-    EXPECT_EQ(enemyCount[2], 26);
-    EXPECT_EQ(fireballPeriod[0], 70);
-    EXPECT_EQ(fireballPeriod[1], 75);
+    EXPECT_EQ(world.enemyCount[2], 26);
+    EXPECT_EQ(world.fireballPeriod[0], 70);
+    EXPECT_EQ(world.fireballPeriod[1], 75);
 }
 
 // "size|text|colour" of every prepareText(Later), and of every drawText at the text size then
@@ -93,9 +93,9 @@ TEST_F(Loop, EveryTextTheGameShowsInEitherLanguageIsPreparedAtStartUp) {
                                               {KeyEnter}, {}};
         for (const std::set<int>& keys : thenToStage4) fake::pushKeys(keys);
         EXPECT_EQ(runGame(), 0);
-        EXPECT_EQ(stageNumber, 4);
-        showResultScreen(ResultForm::GameOver);
-        showResultScreen(ResultForm::GameClear);
+        EXPECT_EQ(world.stageNumber, 4);
+        showResultScreen(world, ResultForm::GameOver);
+        showResultScreen(world, ResultForm::GameClear);
         (language == Language::English ? english : japanese) = textLinesOf(fake::log());
     }
     // Both start-ups prepare the same lines: both languages' texts.
@@ -154,12 +154,12 @@ TEST_F(Loop, EnterHeldIntoTheStageSelectDoesNotChooseAStage) {
     runGame();
     // Title -> stage select on the first press; the held Enter acts no further until released.
     EXPECT_EQ(fake::logOf({"playSound"}).size(), 3u);  // title music, two confirms
-    EXPECT_EQ(screenState, Play);
+    EXPECT_EQ(world.screenState, Play);
 }
 
 TEST_F(Loop, UnknownScreenShowsABlackFrame) {
     ASSERT_TRUE(startUp());
-    screenState = 3;
+    world.screenState = 3;
     fake::scriptKeys({{}});
     fake::clearLog();
     runFrameLoop();
@@ -207,7 +207,7 @@ RunEnd runToEnd(const std::string& from) {
     const auto& log = fake::log();
     const auto at = std::find(log.rbegin(), log.rend(), from);
     EXPECT_NE(at, log.rend()) << from;
-    return {std::vector<std::string>(at.base() - 1, log.end()), traceLine(0, ""),
+    return {std::vector<std::string>(at.base() - 1, log.end()), traceLine(world, 0, ""),
             fake::liveSounds()};
 }
 
@@ -228,7 +228,7 @@ TEST_F(Loop, ARetryStartsTheStageAsTheStageSelectDoes) {
         {"from the pause menu while walking",
          {{40, {KeyRight}}, {1, {KeyRight, KeyC}}, {1, {}}},
          false},
-        {"from the game-over screen", kIntoAnEnemy, true},
+        {"from the world.game-over screen", kIntoAnEnemy, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +279,7 @@ TEST_F(Loop, BackToTheTitleEndsTheGameAsAResultScreenDoes) {
          {{1, {}}, {9, {}}, {1, {KeyDown}}, {5, {}}},
          false},
         // It ends the wait and the game at once: the title comes a frame sooner.
-        {"from the game-over screen", kIntoAnEnemy, {{9, {}}, {1, {KeyDown}}, {5, {}}}, true},
+        {"from the world.game-over screen", kIntoAnEnemy, {{9, {}}, {1, {KeyDown}}, {5, {}}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,7 +293,7 @@ TEST_F(Loop, BackToTheTitleEndsTheGameAsAResultScreenDoes) {
         EXPECT_EQ(left.tail, overByAKey.tail);
         EXPECT_EQ(left.state, overByAKey.state);
         EXPECT_EQ(left.liveSounds, overByAKey.liveSounds);
-        EXPECT_EQ(screenState, ModeSelect);
+        EXPECT_EQ(world.screenState, ModeSelect);
     }
 }
 
@@ -325,7 +325,7 @@ TEST_F(Loop, AnActionOutsideAStageChangesNothing) {
         push(c.keys);
         runGame();
         const std::vector<std::string> plain = fake::log();
-        const std::string plainState = traceLine(0, "");
+        const std::string plainState = traceLine(world, 0, "");
 
         fake::reset();
         resetRunState();
@@ -338,21 +338,21 @@ TEST_F(Loop, AnActionOutsideAStageChangesNothing) {
         ASSERT_NE(taken, log.end());
         log.erase(taken);
         EXPECT_EQ(log, plain);
-        EXPECT_EQ(traceLine(0, ""), plainState);
+        EXPECT_EQ(traceLine(world, 0, ""), plainState);
     }
 }
 
 // A retry while the door fades the arena in brings the brightness back with the stage.
 TEST_F(Loop, ARetryDuringTheDoorFadeRestoresTheBrightness) {
     ASSERT_TRUE(startUp());
-    screenState = Play;
-    stageNumber = 4;
-    currentMusic = loadSound("./BGM/music04.mp3", 3, -1);
-    game.stageIndex = 3;  // at stage 4's door
-    game.stageFrames = 1;
-    game.playerX = 3712;
-    game.playerY = 416;
-    game.cameraX = 3200;
+    world.screenState = Play;
+    world.stageNumber = 4;
+    world.currentMusic = loadSound("./BGM/music04.mp3", 3, -1);
+    world.game.stageIndex = 3;  // at stage 4's door
+    world.game.stageFrames = 1;
+    world.game.playerX = 3712;
+    world.game.playerY = 416;
+    world.game.cameraX = 3200;
     push({{1, {KeyUp}}, {100, {}}, {3, {}}});
     fake::scriptAction(101, RetryStage);
     fake::clearLog();
@@ -361,11 +361,11 @@ TEST_F(Loop, ARetryDuringTheDoorFadeRestoresTheBrightness) {
     const auto taken = std::find(log.begin(), log.end(), "takeGameAction 1");
     ASSERT_NE(taken, log.end());
     EXPECT_NE(std::find(taken, log.end(), "setBrightness 255 255 255"), log.end());
-    EXPECT_FALSE(game.doorFade);
-    EXPECT_FALSE(game.bossMode);
-    EXPECT_EQ(game.stageIndex, 3);
-    EXPECT_EQ(game.stageFrames, 4);  // the retry's frame and three more
-    EXPECT_EQ(game.playerX, 128);
+    EXPECT_FALSE(world.game.doorFade);
+    EXPECT_FALSE(world.game.bossMode);
+    EXPECT_EQ(world.game.stageIndex, 3);
+    EXPECT_EQ(world.game.stageFrames, 4);  // the retry's frame and three more
+    EXPECT_EQ(world.game.playerX, 128);
 }
 
 }  // namespace

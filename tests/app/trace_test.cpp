@@ -23,40 +23,40 @@ struct Trace : ::testing::Test {
     void SetUp() override {
         fake::reset();
         resetRunState();
-        enemyCount[0] = 9;
-        enemyCount[1] = 5;
-        enemyCount[2] = 2;
-        enemyCount[3] = 0;
+        world.enemyCount[0] = 9;
+        world.enemyCount[1] = 5;
+        world.enemyCount[2] = 2;
+        world.enemyCount[3] = 0;
     }
 };
 
 TEST_F(Trace, LineHoldsEveryFieldInOrder) {
-    screenState = Play;
-    keyHeld[KeyEnter] = 1;
-    keyHeld[KeyZ] = 2;
-    keyHeld[KeyC] = 3;
-    keyHeld[KeyUp] = 4;
-    keyHeld[KeyLeft] = 5;
-    keyHeld[KeyRight] = 6;
-    keyHeld[KeyDown] = 7;
-    modeCursor = 1;
-    stageCursor = 2;
-    stageNumber = 3;
-    trackCursor = 4;
-    game.stageIndex = 6;  // the arena after stage 2: enemies of block 2
-    game.stageFrames = 11;
-    game.playerX = -12;
-    game.playerVX = -3;
-    game.facingLeft = 1;
-    game.airborne = true;
-    game.bossMode = true;
-    game.fadeLevel = 255;
-    game.fireballs[1] = {40, -8, false};
-    game.enemies[2 * kEnemySlotsPerStage] = {1, 100, 200, 0, -2, 5, 0, 0};
-    game.enemies[2 * kEnemySlotsPerStage + 1] = {0, 64, 32, 0, 1, 0, 0, 1};
-    game.enemies[2 * kEnemySlotsPerStage + 2] = {1, 7, 7, 0, 7, 7, 0, 0};  // past the count
+    world.screenState = Play;
+    world.keyHeld[KeyEnter] = 1;
+    world.keyHeld[KeyZ] = 2;
+    world.keyHeld[KeyC] = 3;
+    world.keyHeld[KeyUp] = 4;
+    world.keyHeld[KeyLeft] = 5;
+    world.keyHeld[KeyRight] = 6;
+    world.keyHeld[KeyDown] = 7;
+    world.modeCursor = 1;
+    world.stageCursor = 2;
+    world.stageNumber = 3;
+    world.trackCursor = 4;
+    world.game.stageIndex = 6;  // the arena after stage 2: enemies of block 2
+    world.game.stageFrames = 11;
+    world.game.playerX = -12;
+    world.game.playerVX = -3;
+    world.game.facingLeft = 1;
+    world.game.airborne = true;
+    world.game.bossMode = true;
+    world.game.fadeLevel = 255;
+    world.game.fireballs[1] = {40, -8, false};
+    world.game.enemies[2 * kEnemySlotsPerStage] = {1, 100, 200, 0, -2, 5, 0, 0};
+    world.game.enemies[2 * kEnemySlotsPerStage + 1] = {0, 64, 32, 0, 1, 0, 0, 1};
+    world.game.enemies[2 * kEnemySlotsPerStage + 2] = {1, 7, 7, 0, 7, 7, 0, 0};  // past the count
 
-    EXPECT_EQ(traceLine(42, "[\"random\",10,3]"),
+    EXPECT_EQ(traceLine(world, 42, "[\"random\",10,3]"),
               "{\"frame\":42,\"screen\":2,\"keyHeld\":[1,2,3,4,5,6,7],\"modeCursor\":1,"
               "\"stageCursor\":2,\"stageNumber\":3,\"trackCursor\":4,\"stageIndex\":6,"
               "\"stageFrames\":11,\"playerX\":-12,\"playerY\":288,\"playerVX\":-3,\"playerVY\":0,"
@@ -76,20 +76,21 @@ TEST_F(Trace, EnemyBlockFollowsTheStageIndex) {
     } cases[] = {{-1, 3}, {0, 0}, {1, 1}, {4, 0}, {5, 1}, {7, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stageIndex);
-        game = GameState{};
+        world.game = GameState{};
         for (int b = 0; b < kStageCount; ++b)
             for (int i = 0; i < kEnemySlotsPerStage; ++i)
-                game.enemies[b * kEnemySlotsPerStage + i].x = 1000 * b + i;
-        game.stageIndex = c.stageIndex;
-        const std::string line = traceLine(0, "");
+                world.game.enemies[b * kEnemySlotsPerStage + i].x = 1000 * b + i;
+        world.game.stageIndex = c.stageIndex;
+        const std::string line = traceLine(world, 0, "");
         const size_t at = line.find("\"enemies\":[");
         ASSERT_NE(at, std::string::npos);
-        if (enemyCount[c.block] == 0) {
+        if (world.enemyCount[c.block] == 0) {
             EXPECT_NE(line.find("\"enemies\":[],"), std::string::npos);
         } else {
             const std::string first = "[false," + std::to_string(1000 * c.block) + ",";
             const std::string last =
-                "[false," + std::to_string(1000 * c.block + enemyCount[c.block] - 1) + ",0,0,0]],";
+                "[false," + std::to_string(1000 * c.block + world.enemyCount[c.block] - 1) +
+                ",0,0,0]],";
             EXPECT_EQ(line.compare(at + 11, first.size(), first), 0) << line;
             EXPECT_NE(line.find(last, at), std::string::npos) << line;
         }

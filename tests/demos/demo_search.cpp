@@ -42,16 +42,16 @@ struct Sim {
 };
 
 static void load(const Sim& s) {
-    game = s.g;
-    std::memcpy(keyHeld, s.keys, sizeof keyHeld);
-    screenState = s.screen;
-    currentMusic = s.music;
+    world.game = s.g;
+    std::memcpy(world.keyHeld, s.keys, sizeof world.keyHeld);
+    world.screenState = s.screen;
+    world.currentMusic = s.music;
 }
 static void save(Sim& s) {
-    s.g = game;
-    std::memcpy(s.keys, keyHeld, sizeof keyHeld);
-    s.screen = screenState;
-    s.music = currentMusic;
+    s.g = world.game;
+    std::memcpy(s.keys, world.keyHeld, sizeof world.keyHeld);
+    s.screen = world.screenState;
+    s.music = world.currentMusic;
 }
 
 static void step(Sim& s, uint8_t bits) {
@@ -61,13 +61,13 @@ static void step(Sim& s, uint8_t bits) {
     fake::scriptRandom({rnd[s.ridx], kSentinel});
     uint8_t snap[256];
     expandDemoKeys(bits, snap);
-    updateKeyHeld(snap);
-    s.ended = playFrame();
-    int v = randomUpTo(10);
+    updateKeyHeld(world, snap);
+    s.ended = playFrame(world);
+    int v = randomUpTo(world.random, 10);
     if (v == kSentinel)
         ++s.ridx;
     else
-        randomUpTo(10);
+        randomUpTo(world.random, 10);
     s.snaps.push_back(bits);
     save(s);
 }
@@ -95,12 +95,12 @@ int main(int argc, char** argv) {
     fake::recording = false;
     resetRunState();
     startUp();
-    currentMusic = titleMusic;
-    resetGameState();
-    screenState = Play;
-    stageCursor = stage;
-    stageNumber = stage + 1;
-    game.stageIndex = stage;
+    world.currentMusic = world.titleMusic;
+    resetGameState(world);
+    world.screenState = Play;
+    world.stageCursor = stage;
+    world.stageNumber = stage + 1;
+    world.game.stageIndex = stage;
     Sim start;
     save(start);
 

@@ -275,12 +275,12 @@ TEST(BrowserKeys, TheScreensLinesWithAnyKeyBoundAreMadeFromTheAtlas) {
     for (int usage : browserKeyUsages())
         for (int key : named)
             for (Language language : {Language::Japanese, Language::English})
-                for (void (*step)() : {stepModeSelect, stepStageSelect, stepMusicRoom}) {
+                for (void (*step)(World&) : {stepModeSelect, stepStageSelect, stepMusicRoom}) {
                     fake::reset();
                     resetRunState();
                     fake::language = language;
                     fake::boundKeys = {{key, usage}};
-                    step();
+                    step(world);
                     int size = 20;
                     for (const std::string& call : fake::log()) {
                         std::istringstream in(call);

@@ -65,11 +65,12 @@ class TextFit : public ::testing::TestWithParam<Language> {
 
 TEST_P(TextFit, EveryScreenTextFitsTheScreen) {
     setTextSize(20);
-    stepModeSelect();
-    stepStageSelect();
-    for (trackCursor = 0; trackCursor < 8; ++trackCursor) drawMusicRoomText();
-    showResultScreen(ResultForm::GameOver);
-    showResultScreen(ResultForm::GameClear);
+    stepModeSelect(world);
+    stepStageSelect(world);
+    for (world.trackCursor = 0; world.trackCursor < 8; ++world.trackCursor)
+        drawMusicRoomText(world);
+    showResultScreen(world, ResultForm::GameOver);
+    showResultScreen(world, ResultForm::GameClear);
     const std::vector<Drawn> drawn = drawnTexts(takeTraceEvents());
     ASSERT_GT(drawn.size(), 70u);
     for (const Drawn& d : drawn) {

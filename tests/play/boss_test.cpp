@@ -26,46 +26,46 @@ struct Boss : ::testing::Test {
         fake::reset();
         resetRunState();
         ASSERT_TRUE(startUp());  // asset handles and the launch periods 70 and 75
-        resetGameState();
+        resetGameState(world);
         fake::clearLog();
     }
     // The fight in the arena of stage `stage` (0..3), right after the fade, with the player
     // out of reach of the boss and the fireballs unless a case moves it.
     void enterArena(int stage) {
-        game.bossMode = true;
-        game.stageIndex = arenaMapOf(stage);
-        game.worldWidth = 640;
-        game.playerX = 96;
-        game.playerY = -1000;
+        world.game.bossMode = true;
+        world.game.stageIndex = arenaMapOf(stage);
+        world.game.worldWidth = 640;
+        world.game.playerX = 96;
+        world.game.playerY = -1000;
     }
     // The boss standing on the floor of stage 1's arena on a frame with no jump.
     void bossStanding() {
         enterArena(0);
-        game.bossY = 384;
-        game.bossVY = 0;
-        game.bossFrames = 1;
+        world.game.bossY = 384;
+        world.game.bossVY = 0;
+        world.game.bossFrames = 1;
     }
 };
 
 TEST_F(Boss, FadeRuns256FramesThenSwitchesToTheArena) {
     for (int stage = 0; stage < 4; ++stage) {
-        resetGameState();
-        game.stageIndex = stage;
-        game.bossMode = game.doorFade = true;
+        resetGameState(world);
+        world.game.stageIndex = stage;
+        world.game.bossMode = world.game.doorFade = true;
         fake::clearLog();
         for (int frame = 1; frame <= 256; ++frame) {
-            game.playerX = 500;  // wherever the last frame left it, the fade holds it
-            game.playerY = 10;
-            stepDoorFade();
-            EXPECT_EQ(game.playerX, 96);
-            EXPECT_EQ(game.playerY, 416);
+            world.game.playerX = 500;  // wherever the last frame left it, the fade holds it
+            world.game.playerY = 10;
+            stepDoorFade(world);
+            EXPECT_EQ(world.game.playerX, 96);
+            EXPECT_EQ(world.game.playerY, 416);
             if (frame < 256) {
-                ASSERT_TRUE(game.doorFade) << "frame " << frame;
-                ASSERT_EQ(game.stageIndex, stage);
+                ASSERT_TRUE(world.game.doorFade) << "frame " << frame;
+                ASSERT_EQ(world.game.stageIndex, stage);
             }
         }
-        EXPECT_FALSE(game.doorFade);
-        EXPECT_EQ(game.stageIndex, arenaMapOf(stage));
+        EXPECT_FALSE(world.game.doorFade);
+        EXPECT_EQ(world.game.stageIndex, arenaMapOf(stage));
         const auto levels = fake::logOf({"setBrightness"});
         ASSERT_EQ(levels.size(), 256u);
         EXPECT_EQ(levels.front(), "setBrightness 0 0 0");
@@ -76,20 +76,21 @@ TEST_F(Boss, FadeRuns256FramesThenSwitchesToTheArena) {
 
 TEST_F(Boss, FirstLandsOnFrame43AndFirstJumpsOnFrame50InEveryArena) {
     for (int stage = 0; stage < 4; ++stage) {
-        resetGameState();
+        resetGameState(world);
         enterArena(stage);
-        int firstLanding = -1, firstJump = -1, highest = game.bossY;
+        int firstLanding = -1, firstJump = -1, highest = world.game.bossY;
         for (int f = 0; f <= 50; ++f) {
             fake::clearLog();
-            updateBoss();
-            highest = std::min(highest, game.bossY);
-            if (firstLanding < 0 && game.bossVY == 0 && game.bossY == 384) firstLanding = f;
+            updateBoss(world);
+            highest = std::min(highest, world.game.bossY);
+            if (firstLanding < 0 && world.game.bossVY == 0 && world.game.bossY == 384)
+                firstLanding = f;
             if (firstJump < 0 && !fake::logOf({"randomUpTo"}).empty()) firstJump = f;
         }
         EXPECT_EQ(firstLanding, 43) << "arena " << arenaMapOf(stage);
         EXPECT_EQ(firstJump, 50) << "arena " << arenaMapOf(stage);
         EXPECT_EQ(highest, 110) << "arena " << arenaMapOf(stage);
-        EXPECT_EQ(game.bossX, 500);
+        EXPECT_EQ(world.game.bossX, 500);
     }
 }
 
@@ -103,26 +104,27 @@ TEST_F(Boss, OnlyFloorAndBlockTwoRowsBelowItsTopHoldItUp) {
     } cases[] = {{64, true}, {192, false}, {288, false}};
     for (const auto& c : cases) {
         enterArena(2);
-        game.bossX = c.x;
-        game.bossY = 390;  // sunk 6 pixels into the row: a landing lifts it back to 384
-        game.bossVY = 0;
-        game.bossFrames = 1;
-        updateBoss();
-        EXPECT_EQ(game.bossY, c.held ? 384 : 391) << "x " << c.x;
-        EXPECT_EQ(game.bossVY, c.held ? 0 : 1) << "x " << c.x;
+        world.game.bossX = c.x;
+        world.game.bossY = 390;  // sunk 6 pixels into the row: a landing lifts it back to 384
+        world.game.bossVY = 0;
+        world.game.bossFrames = 1;
+        updateBoss(world);
+        EXPECT_EQ(world.game.bossY, c.held ? 384 : 391) << "x " << c.x;
+        EXPECT_EQ(world.game.bossVY, c.held ? 0 : 1) << "x " << c.x;
     }
 }
 
 TEST_F(Boss, JumpSpeedIsMinus8Minus2R) {
     for (int r = 0; r <= 10; ++r) {
         bossStanding();
-        game.bossFrames = 20;
+        world.game.bossFrames = 20;
         fake::scriptRandom({r});
-        updateBoss();
+        updateBoss(world);
         EXPECT_EQ(fake::logOf({"randomUpTo"}),
                   std::vector<std::string>{"randomUpTo 10 " + std::to_string(r)});
-        EXPECT_EQ(game.bossVY, -8 - 2 * r) << "r " << r;
-        EXPECT_EQ(game.bossY, 384 - 8 - 2 * r) << "r " << r;  // the first step is taken at once
+        EXPECT_EQ(world.game.bossVY, -8 - 2 * r) << "r " << r;
+        EXPECT_EQ(world.game.bossY, 384 - 8 - 2 * r)
+            << "r " << r;  // the first step is taken at once
         fake::clearLog();
     }
 }
@@ -132,17 +134,17 @@ TEST_F(Boss, JumpsFromEitherEndOfTheRangeComeBackToTheFloor) {
     const struct { int r, peak; } cases[] = {{0, 384 - 36}, {10, 384 - 406}};
     for (const auto& c : cases) {
         bossStanding();
-        game.bossFrames = 20;
+        world.game.bossFrames = 20;
         fake::scriptRandom({c.r});
-        int peak = game.bossY, lastVY = 0;
-        for (int frame = 0; frame < 100 && !(lastVY > 0 && game.bossVY == 0); ++frame) {
-            lastVY = game.bossVY;
-            updateBoss();
-            peak = std::min(peak, game.bossY);
+        int peak = world.game.bossY, lastVY = 0;
+        for (int frame = 0; frame < 100 && !(lastVY > 0 && world.game.bossVY == 0); ++frame) {
+            lastVY = world.game.bossVY;
+            updateBoss(world);
+            peak = std::min(peak, world.game.bossY);
         }
         EXPECT_EQ(peak, c.peak);
-        EXPECT_EQ(game.bossY, 384);
-        EXPECT_EQ(game.bossVY, 0);
+        EXPECT_EQ(world.game.bossY, 384);
+        EXPECT_EQ(world.game.bossVY, 0);
     }
 }
 
@@ -151,18 +153,18 @@ TEST_F(Boss, EachSlotRelaunchesAtTheFirstMultipleOfItsPeriodAfterItIsSpent) {
     std::vector<int> launches[kFireballSlots];
     for (int f = 0; f < 900; ++f) {
         bool wasSpent[kFireballSlots];
-        for (int k = 0; k < kFireballSlots; ++k) wasSpent[k] = game.fireballs[k].spent;
-        const int bossY = game.bossY;
-        updateBoss();
+        for (int k = 0; k < kFireballSlots; ++k) wasSpent[k] = world.game.fireballs[k].spent;
+        const int bossY = world.game.bossY;
+        updateBoss(world);
         for (int k = 0; k < kFireballSlots; ++k) {
-            const Fireball& b = game.fireballs[k];
+            const Fireball& b = world.game.fireballs[k];
             if (wasSpent[k] && !b.spent) {
                 launches[k].push_back(f);
                 EXPECT_EQ(b.x, 468);
                 EXPECT_EQ(b.y, bossY + 16) << "launched from where the boss stood";
             }
         }
-        updateFireballs();
+        updateFireballs(world);
     }
     EXPECT_EQ(launches[0], (std::vector<int>{140, 420, 700}));
     EXPECT_EQ(launches[1], (std::vector<int>{150, 450, 750}));
@@ -172,24 +174,24 @@ TEST_F(Boss, EachSlotRelaunchesAtTheFirstMultipleOfItsPeriodAfterItIsSpent) {
 TEST_F(Boss, NoLaunchOnFrame100) {
     // With a period of 50, frame 100 is a multiple but still too early; 150 launches.
     enterArena(0);
-    game.bossFrames = 100;
-    fireballPeriod[0] = 50;
-    updateBoss();
-    EXPECT_TRUE(game.fireballs[0].spent);
-    game.bossFrames = 150;
-    updateBoss();
-    EXPECT_FALSE(game.fireballs[0].spent);
+    world.game.bossFrames = 100;
+    world.fireballPeriod[0] = 50;
+    updateBoss(world);
+    EXPECT_TRUE(world.game.fireballs[0].spent);
+    world.game.bossFrames = 150;
+    updateBoss(world);
+    EXPECT_FALSE(world.game.fireballs[0].spent);
 }
 
 TEST_F(Boss, FireballIsDrawnFrom466To0AndSpentOnIts235thFrame) {
-    game.fireballs[0] = Fireball{468, 400, false};
+    world.game.fireballs[0] = Fireball{468, 400, false};
     std::vector<std::string> draws;
     int spentOn = 0;
     for (int frame = 1; frame <= 300 && spentOn == 0; ++frame) {
         fake::clearLog();
-        updateFireballs();
+        updateFireballs(world);
         for (const auto& l : fake::logOf({"drawImage"})) draws.push_back(l);
-        if (game.fireballs[0].spent) spentOn = frame;
+        if (world.game.fireballs[0].spent) spentOn = frame;
     }
     EXPECT_EQ(spentOn, 235);
     ASSERT_EQ(draws.size(), 234u);
@@ -207,26 +209,26 @@ TEST_F(Boss, FireballKillsWithin32PixelsAndEveryHitRunsTheGameOver) {
         {-31, -31, 1},
     };
     for (const auto& c : cases) {
-        resetGameState();
-        game.fireballs[0] = Fireball{302, 400, false};  // drawn at 300 this frame
-        game.playerX = 300 + c.dx;
-        game.playerY = 400 + c.dy;
+        resetGameState(world);
+        world.game.fireballs[0] = Fireball{302, 400, false};  // drawn at 300 this frame
+        world.game.playerX = 300 + c.dx;
+        world.game.playerY = 400 + c.dy;
         fake::clearLog();
-        updateFireballs();
+        updateFireballs(world);
         EXPECT_EQ(countOf(fake::log(), "drawText 200 200 GameOver"), c.deaths)
             << c.dx << "," << c.dy;
-        EXPECT_EQ(game.playerDead, c.deaths > 0);
+        EXPECT_EQ(world.game.playerDead, c.deaths > 0);
     }
     // Two fireballs on the player: two game-over sequences, each waiting for its own key.
-    resetGameState();
-    game.fireballs[0] = Fireball{302, 400, false};
-    game.fireballs[1] = Fireball{312, 410, false};
-    game.fireballs[2] = Fireball{602, 100, false};
-    game.playerX = 305;
-    game.playerY = 405;
+    resetGameState(world);
+    world.game.fireballs[0] = Fireball{302, 400, false};
+    world.game.fireballs[1] = Fireball{312, 410, false};
+    world.game.fireballs[2] = Fireball{602, 100, false};
+    world.game.playerX = 305;
+    world.game.playerY = 405;
     fake::scriptKeys({{KeyZ}, {}, {KeyC}});
     fake::clearLog();
-    updateFireballs();
+    updateFireballs(world);
     EXPECT_EQ(countOf(fake::log(), "playSound 自機やられ音"), 2);
     EXPECT_EQ(countOf(fake::log(), "waitAnyKey"), 2);
     EXPECT_EQ(fake::log().back(), "drawImage 600 100 fire 1");  // the third still flies
@@ -255,33 +257,33 @@ TEST_F(Boss, TouchStompsOrKills) {
         {"within reach before landing again", 0, 0, false, 0, true, None},
     };
     for (const auto& c : cases) {
-        resetGameState();
+        resetGameState(world);
         bossStanding();
-        game.playerX = 500 + c.dx;
-        game.playerY = 384 + c.dy;
-        game.airborne = c.airborne;
-        game.playerVY = c.vy;
-        game.hitLock = c.locked;
+        world.game.playerX = 500 + c.dx;
+        world.game.playerY = 384 + c.dy;
+        world.game.airborne = c.airborne;
+        world.game.playerVY = c.vy;
+        world.game.hitLock = c.locked;
         fake::clearLog();
-        const bool ended = updateBoss();
+        const bool ended = updateBoss(world);
         switch (c.outcome) {
             case None:
                 EXPECT_FALSE(ended) << c.what;
-                EXPECT_EQ(game.bossHP, 3) << c.what;
-                EXPECT_FALSE(game.playerDead) << c.what;
-                EXPECT_EQ(game.playerVY, c.vy) << c.what;
+                EXPECT_EQ(world.game.bossHP, 3) << c.what;
+                EXPECT_FALSE(world.game.playerDead) << c.what;
+                EXPECT_EQ(world.game.playerVY, c.vy) << c.what;
                 break;
             case Stomp:
                 EXPECT_FALSE(ended) << c.what;
-                EXPECT_EQ(game.bossHP, 2) << c.what;
-                EXPECT_TRUE(game.hitLock) << c.what;
-                EXPECT_EQ(game.playerVY, -15) << c.what;
+                EXPECT_EQ(world.game.bossHP, 2) << c.what;
+                EXPECT_TRUE(world.game.hitLock) << c.what;
+                EXPECT_EQ(world.game.playerVY, -15) << c.what;
                 EXPECT_TRUE(fake::logOf({"playSound"}).empty()) << c.what;
                 break;
             case Death:
                 EXPECT_TRUE(ended) << c.what;
-                EXPECT_TRUE(game.playerDead) << c.what;
-                EXPECT_EQ(game.bossHP, 3) << c.what;
+                EXPECT_TRUE(world.game.playerDead) << c.what;
+                EXPECT_EQ(world.game.bossHP, 3) << c.what;
                 EXPECT_EQ(countOf(fake::log(), "drawText 200 200 GameOver"), 1) << c.what;
                 break;
         }
@@ -290,17 +292,17 @@ TEST_F(Boss, TouchStompsOrKills) {
 
 TEST_F(Boss, ThirdStompClearsTheGameAndEndsTheFrame) {
     bossStanding();
-    game.bossHP = 1;
-    game.playerX = 500;
-    game.playerY = 350;
-    game.airborne = true;
-    game.playerVY = 12;
-    EXPECT_TRUE(updateBoss());
-    EXPECT_EQ(game.bossHP, 0);
-    EXPECT_FALSE(game.bossAlive);
-    EXPECT_TRUE(game.gameCleared);
-    EXPECT_FALSE(game.playerDead);
-    EXPECT_EQ(game.playerVY, 12);  // no bounce
+    world.game.bossHP = 1;
+    world.game.playerX = 500;
+    world.game.playerY = 350;
+    world.game.airborne = true;
+    world.game.playerVY = 12;
+    EXPECT_TRUE(updateBoss(world));
+    EXPECT_EQ(world.game.bossHP, 0);
+    EXPECT_FALSE(world.game.bossAlive);
+    EXPECT_TRUE(world.game.gameCleared);
+    EXPECT_FALSE(world.game.playerDead);
+    EXPECT_EQ(world.game.playerVY, 12);  // no bounce
     const auto sounds = fake::logOf({"playSound"});
     EXPECT_EQ(sounds.front(), "playSound ボス撃破音 1 1");
     EXPECT_EQ(countOf(fake::log(), "drawText 200 200 GameClear"), 1);
@@ -314,13 +316,13 @@ struct BossFight : Boss {
         std::set<int> keys;
     };
     void playFromTheDoor(std::initializer_list<Hold> script) {
-        screenState = Play;
-        currentMusic = loadSound("./BGM/music04.mp3", 3, -1);
-        game.stageIndex = 3;  // stage 4: no enemies on the way
-        game.stageFrames = 1;
-        game.playerX = 3712;
-        game.playerY = 416;
-        game.cameraX = 3200;
+        world.screenState = Play;
+        world.currentMusic = loadSound("./BGM/music04.mp3", 3, -1);
+        world.game.stageIndex = 3;  // stage 4: no enemies on the way
+        world.game.stageFrames = 1;
+        world.game.playerX = 3712;
+        world.game.playerY = 416;
+        world.game.cameraX = 3200;
         for (const Hold& h : script)
             for (int i = 0; i < h.frames; ++i) fake::pushKeys(h.keys);
         fake::clearLog();
@@ -354,10 +356,10 @@ TEST_F(BossFight, ThreeStompsFromTheLedgeAboveTheBossWinIt) {
         {3, none}, {1, {KeyC}}, {1, none},
     });
     // clang-format on
-    EXPECT_TRUE(game.gameCleared);
-    EXPECT_FALSE(game.playerDead);
-    EXPECT_EQ(game.bossHP, 0);
-    EXPECT_EQ(screenState, ModeSelect);
+    EXPECT_TRUE(world.game.gameCleared);
+    EXPECT_FALSE(world.game.playerDead);
+    EXPECT_EQ(world.game.bossHP, 0);
+    EXPECT_EQ(world.screenState, ModeSelect);
 
     const auto& log = fake::log();
     EXPECT_EQ(countOf(log, "playSound 襖開閉音"), 1);
@@ -390,9 +392,9 @@ TEST_F(BossFight, StandingStillAtTheStartTheFirstFireballHits) {
     // Launched from x 468 on fight frame 140, it reaches x 126, within 32 of the player at 96,
     // on its 171st frame: fight frame 310, 567 frames after the one in which Up was pressed.
     playFromTheDoor({{1, {KeyUp}}, {568, {}}, {1, {KeyC}}});
-    EXPECT_TRUE(game.playerDead);
-    EXPECT_EQ(game.bossHP, 3);
-    EXPECT_EQ(game.bossFrames, 311);
+    EXPECT_TRUE(world.game.playerDead);
+    EXPECT_EQ(world.game.bossHP, 3);
+    EXPECT_EQ(world.game.bossFrames, 311);
     EXPECT_EQ(frameOf("playSound 自機やられ音 1 1"), 1 + 256 + 311);
     EXPECT_EQ(countOf(fake::log(), "drawText 200 200 GameOver"), 1);
 }

@@ -27,50 +27,54 @@ struct Enemies : ::testing::Test {
         fake::reset();
         resetRunState();
         ASSERT_TRUE(startUp());  // asset handles and enemyCount {9, 5, 26, 0}
-        resetGameState();
+        resetGameState(world);
         fake::clearLog();
     }
     // Makes `e` the only enemy of stage `s` and puts the player there, far above the map so
     // that nothing touches it unless a case moves it.
     Enemy& only(int s, Enemy e) {
-        for (int& n : enemyCount) n = 0;
-        enemyCount[s] = 1;
-        game.stageIndex = s;
-        game.playerX = e.x;
-        game.playerY = -1000;
-        return game.enemies[s * kEnemySlotsPerStage] = e;
+        for (int& n : world.enemyCount) n = 0;
+        world.enemyCount[s] = 1;
+        world.game.stageIndex = s;
+        world.game.playerX = e.x;
+        world.game.playerY = -1000;
+        return world.game.enemies[s * kEnemySlotsPerStage] = e;
     }
-    static Enemy walker(int x, int y, int vx) { return Enemy{1, x, y, 0, vx, 0, assets.zako1, 0}; }
-    static Enemy hopper(int x, int y, int vx) { return Enemy{1, x, y, 0, vx, 0, assets.zako3, 1}; }
+    static Enemy walker(int x, int y, int vx) {
+        return Enemy{1, x, y, 0, vx, 0, world.assets.zako1, 0};
+    }
+    static Enemy hopper(int x, int y, int vx) {
+        return Enemy{1, x, y, 0, vx, 0, world.assets.zako3, 1};
+    }
 };
 
 TEST_F(Enemies, ResetFillsEachStageBlockFromItsRoster) {
     const int expected[kStageCount] = {9, 5, 26, 0};
     for (int s = 0; s < kStageCount; ++s) {
-        ASSERT_EQ(enemyCount[s], expected[s]);
+        ASSERT_EQ(world.enemyCount[s], expected[s]);
         ASSERT_EQ(stageRoster(s).size(), static_cast<size_t>(expected[s]));
         for (int i = 0; i < kEnemySlotsPerStage; ++i) {
-            const Enemy& e = game.enemies[s * kEnemySlotsPerStage + i];
+            const Enemy& e = world.game.enemies[s * kEnemySlotsPerStage + i];
             EXPECT_EQ(e.alive, i < expected[s] ? 1 : 0) << "stage " << s << " slot " << i;
             EXPECT_EQ(e.awake, 0);
         }
     }
     // Spot checks of the image mapping and a hopper.
-    const Enemy& first = game.enemies[0];
+    const Enemy& first = world.game.enemies[0];
     EXPECT_EQ(first.x, 350);
-    EXPECT_EQ(first.image, assets.zako1);
-    EXPECT_EQ(game.enemies[kEnemySlotsPerStage].image, assets.zako2);
-    const Enemy& jumper = game.enemies[2 * kEnemySlotsPerStage + 4];  // stage 3, slot 4
-    EXPECT_EQ(jumper.image, assets.zako3);
+    EXPECT_EQ(first.image, world.assets.zako1);
+    EXPECT_EQ(world.game.enemies[kEnemySlotsPerStage].image, world.assets.zako2);
+    const Enemy& jumper = world.game.enemies[2 * kEnemySlotsPerStage + 4];  // stage 3, slot 4
+    EXPECT_EQ(jumper.image, world.assets.zako3);
     EXPECT_EQ(jumper.vy, -14);
     EXPECT_EQ(jumper.hops, 1);
 }
 
 TEST_F(Enemies, ResetRevivesStompedAndFallenEnemies) {
-    Enemy& e = game.enemies[2 * kEnemySlotsPerStage + 25];
+    Enemy& e = world.game.enemies[2 * kEnemySlotsPerStage + 25];
     e = Enemy{0, 5, 999, 0, 7, 7, -1, 0};
-    resetEnemies();
-    const Enemy back{1, 3614, 416, 0, 0, 0, assets.zako3, 1};
+    resetEnemies(world);
+    const Enemy back{1, 3614, 416, 0, 0, 0, world.assets.zako3, 1};
     EXPECT_EQ(e.alive, back.alive);
     EXPECT_EQ(e.x, back.x);
     EXPECT_EQ(e.y, back.y);
@@ -92,10 +96,10 @@ TEST_F(Enemies, OnAStagesFirstFrameOnlyTheNearestAreAwake) {
         {3, {}},
     };
     for (const auto& c : cases) {
-        resetGameState();
-        game.stageIndex = c.stage;
+        resetGameState(world);
+        world.game.stageIndex = c.stage;
         fake::clearLog();
-        updateEnemies();
+        updateEnemies(world);
         EXPECT_EQ(fake::log(), c.draws) << "stage " << c.stage;
     }
 }
@@ -113,10 +117,10 @@ TEST_F(Enemies, WakesWithin300PixelsRightOfThePlayer) {
     };
     for (const auto& c : cases) {
         Enemy& e = only(0, walker(1600, 416, -2));
-        game.playerX = c.playerX;
-        game.cameraX = 1000;
+        world.game.playerX = c.playerX;
+        world.game.cameraX = 1000;
         fake::clearLog();
-        updateEnemies();
+        updateEnemies(world);
         if (c.awake) {
             EXPECT_EQ(e.x, 1598) << c.playerX;
             EXPECT_EQ(fake::log(), std::vector<std::string>{"drawImage 598 416 zako1 1"});
@@ -156,7 +160,7 @@ TEST_F(Enemies, TurnsAtWallsAndMarkersAndStepsAwayAtOnce) {
     for (const auto& c : cases) {
         Enemy e = c.hops ? hopper(c.x, c.y, c.vx) : walker(c.x, c.y, c.vx);
         Enemy& moved = only(c.stage, e);
-        updateEnemies();
+        updateEnemies(world);
         EXPECT_EQ(moved.x, c.endX) << c.what;
         EXPECT_EQ(moved.vx, c.endVX) << c.what;
     }
@@ -168,7 +172,7 @@ TEST_F(Enemies, WalkerOnAMarkerLedgePacesBetweenTheMarkers) {
     Enemy& e = only(2, walker(2151, 224, -2));
     int lowest = e.x, highest = e.x;
     for (int frame = 0; frame < 400; ++frame) {
-        updateEnemies();
+        updateEnemies(world);
         lowest = std::min(lowest, e.x);
         highest = std::max(highest, e.x);
         ASSERT_EQ(e.y, 224) << "frame " << frame;
@@ -182,7 +186,7 @@ TEST_F(Enemies, HopperOnFlatGroundLandsEvery31Frames) {
     std::vector<int> landings;
     int highest = e.y;
     for (int frame = 1; frame <= 100; ++frame) {
-        updateEnemies();
+        updateEnemies(world);
         if (e.vy == -15) landings.push_back(frame);
         highest = std::min(highest, e.y);
     }
@@ -195,7 +199,7 @@ TEST_F(Enemies, EnemyInTheBottomRowFallsOutAndIsGone) {
     Enemy& e = only(0, walker(64, 448, 0));
     std::vector<int> ys;
     for (int frame = 0; frame < 20 && e.alive; ++frame) {
-        updateEnemies();
+        updateEnemies(world);
         ys.push_back(e.y);
     }
     EXPECT_EQ(ys, (std::vector<int>{449, 451, 454, 458, 463, 469, 476, 484}));
@@ -205,7 +209,7 @@ TEST_F(Enemies, EnemyInTheBottomRowFallsOutAndIsGone) {
     EXPECT_EQ(countOf(fake::log(), "drawImage"), 8);
     EXPECT_EQ(fake::log().back(), "drawImage 64 484 zako1 1");
     fake::clearLog();
-    updateEnemies();
+    updateEnemies(world);
     EXPECT_TRUE(fake::log().empty());
 }
 
@@ -213,14 +217,14 @@ TEST_F(Enemies, OffGridStartLandsSnappedToTheRow) {
     // Stage 2's first hopper starts at y 300 rising; it comes down on the blocks of row 12
     // (y 384), so its top lands at 352 and it hops from there.
     ASSERT_EQ(tileAt(1, 12, 9), TileBlock);
-    Enemy& e = game.enemies[kEnemySlotsPerStage];
-    enemyCount[1] = 1;
-    game.stageIndex = 1;
-    game.playerY = -1000;
+    Enemy& e = world.game.enemies[kEnemySlotsPerStage];
+    world.enemyCount[1] = 1;
+    world.game.stageIndex = 1;
+    world.game.playerY = -1000;
     int landingY = 0;
     for (int frame = 0; frame < 100 && landingY == 0; ++frame) {
         const int vyBefore = e.vy;
-        updateEnemies();
+        updateEnemies(world);
         if (vyBefore >= 0 && e.vy == -15) landingY = e.y + 15;
     }
     EXPECT_EQ(landingY, 352);
@@ -243,36 +247,36 @@ TEST_F(Enemies, TouchStompsOrKills) {
         {0, -20, true, -20, Stomp}, {0, -19, true, -20, Death},  // rising: at least -vy above
     };
     for (const auto& c : cases) {
-        resetGameState();
+        resetGameState(world);
         Enemy& e = only(0, walker(1600, 416, 0));
-        game.playerX = 1600 + c.dx;
-        game.playerY = 416 + c.dy;
-        game.airborne = c.airborne;
-        game.playerVY = c.vy;
+        world.game.playerX = 1600 + c.dx;
+        world.game.playerY = 416 + c.dy;
+        world.game.airborne = c.airborne;
+        world.game.playerVY = c.vy;
         fake::clearLog();
-        updateEnemies();
+        updateEnemies(world);
         const auto sounds = fake::logOf({"playSound"});
         const std::string where = std::to_string(c.dx) + "," + std::to_string(c.dy);
         switch (c.outcome) {
             case None:
                 EXPECT_TRUE(sounds.empty()) << where;
                 EXPECT_EQ(e.alive, 1) << where;
-                EXPECT_FALSE(game.playerDead) << where;
+                EXPECT_FALSE(world.game.playerDead) << where;
                 break;
             case Stomp:
                 EXPECT_EQ(sounds, std::vector<std::string>{"playSound 雑魚踏みつけ音 1 1"})
                     << where;
                 EXPECT_EQ(e.alive, 0) << where;
-                EXPECT_EQ(game.playerVY, -15) << where;
-                EXPECT_TRUE(game.airborne) << where;
-                EXPECT_FALSE(game.playerDead) << where;
+                EXPECT_EQ(world.game.playerVY, -15) << where;
+                EXPECT_TRUE(world.game.airborne) << where;
+                EXPECT_FALSE(world.game.playerDead) << where;
                 break;
             case Death:
                 EXPECT_EQ(countOf(sounds, "playSound 自機やられ音"), 1) << where;
-                EXPECT_TRUE(game.playerDead) << where;
+                EXPECT_TRUE(world.game.playerDead) << where;
                 EXPECT_EQ(countOf(fake::log(), "drawText 200 200 GameOver"), 1) << where;
                 EXPECT_EQ(e.alive, 1) << where;
-                EXPECT_EQ(game.playerVY, c.vy) << where;
+                EXPECT_EQ(world.game.playerVY, c.vy) << where;
                 break;
         }
     }
@@ -280,40 +284,40 @@ TEST_F(Enemies, TouchStompsOrKills) {
 
 TEST_F(Enemies, StompedEnemyIsDrawnOnceMoreThenGone) {
     Enemy& e = only(0, walker(1600, 416, 0));
-    game.playerY = 400;
-    game.airborne = true;
-    game.playerVY = 16;
-    updateEnemies();
+    world.game.playerY = 400;
+    world.game.airborne = true;
+    world.game.playerVY = 16;
+    updateEnemies(world);
     EXPECT_EQ(e.alive, 0);
     EXPECT_EQ(fake::logOf({"drawImage"}), std::vector<std::string>{"drawImage 1600 416 zako1 1"});
     fake::clearLog();
-    updateEnemies();
+    updateEnemies(world);
     EXPECT_TRUE(fake::log().empty());
 }
 
 TEST_F(Enemies, EveryTouchInAFrameRunsTheGameOverAndTheRestStillMove) {
     // Slots 0 and 1 stand on the player; slot 2 is further on and still walks and is drawn.
-    enemyCount[0] = 3;
-    game.stageIndex = 0;
-    game.enemies[0] = walker(1600, 416, 0);
-    game.enemies[1] = walker(1610, 416, 0);
-    game.enemies[2] = walker(1700, 416, -2);
-    game.playerX = 1605;
-    game.playerY = 416;
+    world.enemyCount[0] = 3;
+    world.game.stageIndex = 0;
+    world.game.enemies[0] = walker(1600, 416, 0);
+    world.game.enemies[1] = walker(1610, 416, 0);
+    world.game.enemies[2] = walker(1700, 416, -2);
+    world.game.playerX = 1605;
+    world.game.playerY = 416;
     fake::scriptKeys({{KeyZ}, {}, {KeyC}});
-    updateEnemies();
+    updateEnemies(world);
     EXPECT_EQ(countOf(fake::log(), "playSound 自機やられ音"), 2);
     EXPECT_EQ(countOf(fake::log(), "drawText 200 200 GameOver"), 2);
     EXPECT_EQ(countOf(fake::log(), "waitAnyKey"), 2);
-    EXPECT_EQ(game.enemies[2].x, 1698);
+    EXPECT_EQ(world.game.enemies[2].x, 1698);
     EXPECT_EQ(fake::log().back(), "drawImage 1698 416 zako1 1");
 }
 
 TEST_F(Enemies, OutsideTheFourStagesNothingHappens) {
     for (int map : {3, arenaMapOf(0), arenaMapOf(3)}) {
-        game.stageIndex = map;
-        game.playerX = 3000;
-        updateEnemies();
+        world.game.stageIndex = map;
+        world.game.playerX = 3000;
+        updateEnemies(world);
     }
     EXPECT_TRUE(fake::log().empty());
 }

@@ -27,28 +27,28 @@ TEST_F(PlayFrame, EndCheckStopsTheMusicAndReturnsToTheTitleDrawingNothing) {
         {false, true, "./BGM/music05.mp3", "music05"},
     };
     for (const Case& c : cases) {
-        game = GameState{};
-        game.playerDead = c.dead;
-        game.gameCleared = c.cleared;
-        screenState = Play;
-        currentMusic = loadSound(c.track, 3, -1);
+        world.game = GameState{};
+        world.game.playerDead = c.dead;
+        world.game.gameCleared = c.cleared;
+        world.screenState = Play;
+        world.currentMusic = loadSound(c.track, 3, -1);
         fake::clearLog();
-        EXPECT_TRUE(playFrame());
+        EXPECT_TRUE(playFrame(world));
         const std::vector<std::string> expected = {std::string("stopSound ") + c.stem,
                                                    std::string("deleteSound ") + c.stem + " 0"};
         EXPECT_EQ(fake::log(), expected);
-        EXPECT_EQ(screenState, ModeSelect);
+        EXPECT_EQ(world.screenState, ModeSelect);
     }
 }
 
 TEST_F(PlayFrame, StageFirstFrameReplacesTheTitleMusicWithItsTrack) {
     const char* tracks[4] = {"music01", "music02", "music03", "music04"};
     for (int stage = 0; stage < 4; ++stage) {
-        game = GameState{};
-        game.stageIndex = stage;
-        currentMusic = titleMusic;
+        world.game = GameState{};
+        world.game.stageIndex = stage;
+        world.currentMusic = world.titleMusic;
         fake::clearLog();
-        EXPECT_FALSE(playFrame());
+        EXPECT_FALSE(playFrame(world));
         const std::vector<std::string> first3(fake::log().begin(), fake::log().begin() + 3);
         const std::string t = tracks[stage];
         const std::vector<std::string> expected = {
@@ -56,66 +56,66 @@ TEST_F(PlayFrame, StageFirstFrameReplacesTheTitleMusicWithItsTrack) {
         EXPECT_EQ(first3, expected);
         ASSERT_FALSE(fake::musicLoads().empty());  // the track follows the music volume
         EXPECT_EQ(fake::musicLoads().back(), "./BGM/" + t + ".mp3");
-        EXPECT_EQ(game.stageFrames, 1);
+        EXPECT_EQ(world.game.stageFrames, 1);
         fake::clearLog();
-        playFrame();
+        playFrame(world);
         EXPECT_TRUE(fake::logOf({"loadSound", "stopSound", "playSound"}).empty());
-        EXPECT_EQ(game.stageFrames, 2);
+        EXPECT_EQ(world.game.stageFrames, 2);
     }
 }
 
 TEST_F(PlayFrame, MapWithThePreviousCameraThenThePlayerLastThenTheCamera) {
     place(0, 1000, 416);
-    game.stageFrames = 5;
-    game.cameraX = 680;
+    world.game.stageFrames = 5;
+    world.game.cameraX = 680;
     setCounters({{KeyRight, 4}});
-    playFrame();
+    playFrame(world);
     const auto d = draws();
     ASSERT_FALSE(d.empty());
     EXPECT_EQ(d.front(), (Draw{-8, 0, "back", 1}));  // column 21 cut by 8 pixels
     EXPECT_EQ(d.back(), (Draw{322, 416, "charactor", 1}));
     const auto isPlayer = [](const Draw& x) { return x.image == "charactor"; };
     EXPECT_EQ(std::count_if(d.begin(), d.end(), isPlayer), 1);
-    EXPECT_EQ(game.cameraX, 682);
-    EXPECT_EQ(game.stageFrames, 6);
+    EXPECT_EQ(world.game.cameraX, 682);
+    EXPECT_EQ(world.game.stageFrames, 6);
 }
 
 TEST_F(PlayFrame, UpAtTheDoorEntersBossModeAndTheFrameRunsOn) {
     place(0, 3744, 416);
-    game.stageFrames = 9;
-    game.cameraX = 3200;
+    world.game.stageFrames = 9;
+    world.game.cameraX = 3200;
     setCounters({{KeyUp, 1}});
-    EXPECT_FALSE(playFrame());
-    EXPECT_TRUE(game.bossMode);
-    EXPECT_TRUE(game.doorFade);
+    EXPECT_FALSE(playFrame(world));
+    EXPECT_TRUE(world.game.bossMode);
+    EXPECT_TRUE(world.game.doorFade);
     EXPECT_EQ(fake::logOf({"playSound"}), std::vector<std::string>{"playSound 襖開閉音 1 1"});
     EXPECT_EQ(draws().back(), (Draw{544, 416, "charactor", 1}));
 }
 
 TEST_F(PlayFrame, DoorFadeDrawsTheStagesArenaAndHoldsThePlayer) {
     place(1, 96, 416);
-    game.bossMode = game.doorFade = true;
-    game.stageFrames = 300;
+    world.game.bossMode = world.game.doorFade = true;
+    world.game.stageFrames = 300;
     setCounters({{KeyRight, 5}, {KeyC, 1}});
-    EXPECT_FALSE(playFrame());
+    EXPECT_FALSE(playFrame(world));
     // Arena 5's top row ends in a wall at column 19; stage 2's does not.
     const auto d = draws();
     EXPECT_NE(std::find(d.begin(), d.end(), Draw{608, 0, "floor1", 1}), d.end());
-    EXPECT_EQ(d[d.size() - 2], (Draw{game.bossX, game.bossY, "boss", 1}));
+    EXPECT_EQ(d[d.size() - 2], (Draw{world.game.bossX, world.game.bossY, "boss", 1}));
     EXPECT_EQ(d.back(), (Draw{96, 416, "charactor", 1}));
-    EXPECT_EQ(game.playerVY, 0);  // no movement, no jump while the fade runs
-    EXPECT_EQ(game.stageFrames, 300);
+    EXPECT_EQ(world.game.playerVY, 0);  // no movement, no jump while the fade runs
+    EXPECT_EQ(world.game.stageFrames, 300);
     EXPECT_TRUE(fake::logOf({"loadSound"}).empty());
 }
 
 TEST_F(PlayFrame, FadesLastFrameSwitchesToTheArenaAndThePlayerMovesAtOnce) {
     place(1, 96, 416);
-    game.bossMode = game.doorFade = true;
-    game.fadeLevel = 255;
+    world.game.bossMode = world.game.doorFade = true;
+    world.game.fadeLevel = 255;
     setCounters({{KeyRight, 5}});
-    EXPECT_FALSE(playFrame());
-    EXPECT_EQ(game.stageIndex, arenaMapOf(1));
-    EXPECT_FALSE(game.doorFade);
+    EXPECT_FALSE(playFrame(world));
+    EXPECT_EQ(world.game.stageIndex, arenaMapOf(1));
+    EXPECT_FALSE(world.game.doorFade);
     // The arena drawn is stage 2's: the fade already moved stageIndex there, not to be moved again.
     const auto d = draws();
     EXPECT_NE(std::find(d.begin(), d.end(), Draw{608, 0, "floor1", 1}), d.end());
@@ -137,17 +137,17 @@ TEST_F(PlayFrame, BossEndingTheFrameSkipsArenaFireballsAndPlayer) {
         {"last stomp", true, 250, 10, 1, false, true},
     };
     for (const Case& c : cases) {
-        game = GameState{};
+        world.game = GameState{};
         place(arenaMapOf(0), 480, c.y, 0, c.vy, c.airborne);
-        game.bossMode = true;
-        game.bossFrames = 1;
-        game.bossHP = c.hp;
-        game.worldWidth = 640;
+        world.game.bossMode = true;
+        world.game.bossFrames = 1;
+        world.game.bossHP = c.hp;
+        world.game.worldWidth = 640;
         setCounters({});
         fake::clearLog();
-        EXPECT_FALSE(playFrame()) << c.what;
-        EXPECT_EQ(game.playerDead, c.dead) << c.what;
-        EXPECT_EQ(game.gameCleared, c.cleared) << c.what;
+        EXPECT_FALSE(playFrame(world)) << c.what;
+        EXPECT_EQ(world.game.playerDead, c.dead) << c.what;
+        EXPECT_EQ(world.game.gameCleared, c.cleared) << c.what;
         EXPECT_EQ(fake::log().back(), "waitAnyKey 0") << c.what;
         for (const Draw& d : draws())
             EXPECT_TRUE(d.image == "boss" || d.image == "title") << c.what << ": " << d.image;
@@ -156,39 +156,39 @@ TEST_F(PlayFrame, BossEndingTheFrameSkipsArenaFireballsAndPlayer) {
 
 TEST_F(PlayFrame, FirstArenaFrameStartsTheBossMusicAndNarrowsTheWorld) {
     place(arenaMapOf(0), 96, 416);
-    game.bossMode = true;
-    game.cameraX = 0;
-    currentMusic = loadSound("./BGM/music01.mp3", 3, -1);
+    world.game.bossMode = true;
+    world.game.cameraX = 0;
+    world.currentMusic = loadSound("./BGM/music01.mp3", 3, -1);
     setCounters({});
     fake::clearLog();
-    EXPECT_FALSE(playFrame());
+    EXPECT_FALSE(playFrame(world));
     const std::vector<std::string> first4(fake::log().begin(), fake::log().begin() + 4);
     const std::vector<std::string> expected = {"stopSound music01", "deleteSound music01 0",
                                                "loadSound ./BGM/music05.mp3 3 -1",
                                                "playSound music05 3 1"};
     EXPECT_EQ(first4, expected);
-    EXPECT_EQ(game.worldWidth, 640);
+    EXPECT_EQ(world.game.worldWidth, 640);
     const auto d = draws();
     EXPECT_EQ(d.back(), (Draw{96, 416, "charactor", 1}));
-    EXPECT_EQ(d[d.size() - 2], (Draw{game.bossX, game.bossY, "boss", 1}));
+    EXPECT_EQ(d[d.size() - 2], (Draw{world.game.bossX, world.game.bossY, "boss", 1}));
 }
 
 TEST_F(PlayFrame, FallingOutOfAnArenaIsGameOver) {
     place(arenaMapOf(0), 256, 470, 0, 12, true);  // over the arena floor's gap, columns 7..12
-    game.bossMode = true;
-    game.bossFrames = 1;
-    game.worldWidth = 640;
+    world.game.bossMode = true;
+    world.game.bossFrames = 1;
+    world.game.worldWidth = 640;
     setCounters({});
-    EXPECT_FALSE(playFrame());
-    EXPECT_TRUE(game.playerDead);
+    EXPECT_FALSE(playFrame(world));
+    EXPECT_TRUE(world.game.playerDead);
     EXPECT_EQ(fake::log().back(), "waitAnyKey 0");
 }
 
 TEST_F(PlayFrame, ResultScreensInOrder) {
-    currentMusic = loadSound("./BGM/music05.mp3", 3, -1);
+    world.currentMusic = loadSound("./BGM/music05.mp3", 3, -1);
     fake::clearLog();
-    runGameOver();
-    EXPECT_TRUE(game.playerDead);
+    runGameOver(world);
+    EXPECT_TRUE(world.game.playerDead);
     const std::vector<std::string> over = {"playSound 自機やられ音 1 1",
                                            "stopSound music05",
                                            "setTextSize 64",
@@ -199,12 +199,12 @@ TEST_F(PlayFrame, ResultScreensInOrder) {
                                            "waitAnyKey 0"};
     EXPECT_EQ(fake::log(), over);
 
-    game = GameState{};
+    world.game = GameState{};
     fake::clearLog();
-    runGameClear();
-    EXPECT_TRUE(game.gameCleared);
-    EXPECT_FALSE(game.bossAlive);
-    EXPECT_FALSE(game.playerDead);
+    runGameClear(world);
+    EXPECT_TRUE(world.game.gameCleared);
+    EXPECT_FALSE(world.game.bossAlive);
+    EXPECT_FALSE(world.game.playerDead);
     const std::vector<std::string> clear = {"playSound ボス撃破音 1 1",
                                             "stopSound music05",
                                             "setTextSize 64",
@@ -256,13 +256,13 @@ TEST(WholeGame, APitEndsTheGameAndAKeyReturnsToAResetTitle) {
 
     // Stage 2 again: its track is loaded anew and the player starts where it did.
     EXPECT_EQ(std::count(log.begin(), log.end(), "loadSound ./BGM/music02.mp3 3 -1"), 2);
-    EXPECT_EQ(screenState, Play);
-    EXPECT_FALSE(game.playerDead);
-    EXPECT_EQ(game.stageIndex, 1);
-    EXPECT_EQ(game.stageFrames, 1);
-    EXPECT_EQ(game.playerX, 128);
-    EXPECT_EQ(game.playerY, 288);
-    EXPECT_EQ(game.cameraX, 0);
+    EXPECT_EQ(world.screenState, Play);
+    EXPECT_FALSE(world.game.playerDead);
+    EXPECT_EQ(world.game.stageIndex, 1);
+    EXPECT_EQ(world.game.stageFrames, 1);
+    EXPECT_EQ(world.game.playerX, 128);
+    EXPECT_EQ(world.game.playerY, 288);
+    EXPECT_EQ(world.game.cameraX, 0);
     EXPECT_EQ(fake::logOf({"drawImage"}).back(), "drawImage 128 288 charactor 1");
 }
 

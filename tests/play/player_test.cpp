@@ -11,34 +11,36 @@ struct Pos {
     int x, y, vx, vy;
 };
 
-Pos now() { return {game.playerX, game.playerY, game.playerVX, game.playerVY}; }
+Pos now() {
+    return {world.game.playerX, world.game.playerY, world.game.playerVX, world.game.playerVY};
+}
 
 // One frame with `down` the keys down this frame (hold counters stepped as the frame loop does).
 void frame(const std::set<int>& down = {}) {
     StageFixture::stepKeys(down);
-    updatePlayer();
+    updatePlayer(world);
 }
 
 TEST_F(PlayerMove, FallFromTheStartOfStage1LandsInTwoFrames) {
     place(0, 128, 288);
-    game.hitLock = true;
+    world.game.hitLock = true;
     const int ys[16] = {289, 291, 294, 298, 303, 309, 316, 324,
                         333, 343, 354, 366, 379, 393, 408, 424};
     for (int f = 1; f <= 16; ++f) {
         frame();
-        EXPECT_EQ(game.playerY, ys[f - 1]) << "frame " << f;
-        EXPECT_EQ(game.playerVY, f) << "frame " << f;
-        EXPECT_TRUE(game.airborne);
+        EXPECT_EQ(world.game.playerY, ys[f - 1]) << "frame " << f;
+        EXPECT_EQ(world.game.playerVY, f) << "frame " << f;
+        EXPECT_TRUE(world.game.airborne);
     }
     frame();  // support: the fall stops 8 pixels deep in the floor row
-    EXPECT_EQ(game.playerY, 424);
-    EXPECT_EQ(game.playerVY, 0);
-    EXPECT_FALSE(game.airborne);
-    EXPECT_TRUE(game.hitLock);
+    EXPECT_EQ(world.game.playerY, 424);
+    EXPECT_EQ(world.game.playerVY, 0);
+    EXPECT_FALSE(world.game.airborne);
+    EXPECT_TRUE(world.game.hitLock);
     frame();  // standing: snap to the row's top
-    EXPECT_EQ(game.playerY, 416);
-    EXPECT_FALSE(game.hitLock);
-    EXPECT_EQ(game.playerX, 128);
+    EXPECT_EQ(world.game.playerY, 416);
+    EXPECT_FALSE(world.game.hitLock);
+    EXPECT_EQ(world.game.playerX, 128);
 }
 
 TEST_F(PlayerMove, StagesTwoAndThreeStartStandingFourStartsFalling) {
@@ -50,8 +52,8 @@ TEST_F(PlayerMove, StagesTwoAndThreeStartStandingFourStartsFalling) {
     for (const Case& c : cases) {
         place(c.map, 128, 288);
         frame();
-        EXPECT_EQ(game.playerY, c.yAfterFirstFrame) << c.map;
-        EXPECT_EQ(game.airborne, c.airborne) << c.map;
+        EXPECT_EQ(world.game.playerY, c.yAfterFirstFrame) << c.map;
+        EXPECT_EQ(world.game.airborne, c.airborne) << c.map;
     }
 }
 
@@ -62,26 +64,26 @@ TEST_F(PlayerMove, JumpRisesTwoHundredTenPixelsAndLandsInTwoFrames) {
     // C is held from frame 0 to the end: one press, one jump.
     for (int f = 0; f < 20; ++f) {
         frame({KeyC});
-        EXPECT_EQ(game.playerY, rise[f]) << "frame " << f;
-        EXPECT_EQ(game.playerVY, f - 20) << "frame " << f;
-        if (f == 0) game.hitLock = true;  // as a stomp in the air would leave it
+        EXPECT_EQ(world.game.playerY, rise[f]) << "frame " << f;
+        EXPECT_EQ(world.game.playerVY, f - 20) << "frame " << f;
+        if (f == 0) world.game.hitLock = true;  // as a stomp in the air would leave it
     }
     frame({KeyC});  // frame 20: the peak
-    EXPECT_EQ(game.playerY, 206);
-    EXPECT_EQ(game.playerVY, 0);
+    EXPECT_EQ(world.game.playerY, 206);
+    EXPECT_EQ(world.game.playerVY, 0);
     for (int f = 21; f <= 40; ++f) {
         frame({KeyC});
-        EXPECT_EQ(game.playerY, f == 40 ? 416 : rise[40 - f - 1]) << "frame " << f;
+        EXPECT_EQ(world.game.playerY, f == 40 ? 416 : rise[40 - f - 1]) << "frame " << f;
     }
-    EXPECT_EQ(game.playerVY, 20);
+    EXPECT_EQ(world.game.playerVY, 20);
     frame({KeyC});  // 41: support, no snap
     EXPECT_EQ(now().y, 416);
     EXPECT_EQ(now().vy, 0);
-    EXPECT_TRUE(game.hitLock);
+    EXPECT_TRUE(world.game.hitLock);
     frame({KeyC});  // 42: snap; still no second jump with C held
     EXPECT_EQ(now().y, 416);
-    EXPECT_FALSE(game.hitLock);
-    EXPECT_FALSE(game.airborne);
+    EXPECT_FALSE(world.game.hitLock);
+    EXPECT_FALSE(world.game.airborne);
     EXPECT_EQ(fake::logOf({"playSound"}), std::vector<std::string>{"playSound ジャンプ音 1 1"});
     frame();
     frame({KeyC});  // a fresh press jumps again
@@ -108,9 +110,9 @@ TEST_F(PlayerMove, JumpPressRules) {
         place(0, c.start.x, c.start.y, c.start.vx, c.start.vy, c.airborne);
         setCounters({{KeyC, c.counterC}});
         fake::clearLog();
-        updatePlayer();
-        EXPECT_EQ(game.playerY, c.y) << c.what;
-        EXPECT_EQ(game.playerVY, c.vy) << c.what;
+        updatePlayer(world);
+        EXPECT_EQ(world.game.playerY, c.y) << c.what;
+        EXPECT_EQ(world.game.playerVY, c.vy) << c.what;
         EXPECT_EQ(fake::logOf({"playSound"}).size(), c.sound ? 1u : 0u) << c.what;
     }
 }
@@ -118,10 +120,10 @@ TEST_F(PlayerMove, JumpPressRules) {
 TEST_F(PlayerMove, StompBounceRisesHalfAsHighAsAJump) {
     // The enemy step sets -15 before the player's step; gravity applies before the move.
     place(0, 128, 300, 0, -15, true);
-    int top = game.playerY;
+    int top = world.game.playerY;
     for (int f = 0; f < 30; ++f) {
         frame();
-        top = std::min(top, game.playerY);
+        top = std::min(top, world.game.playerY);
     }
     EXPECT_EQ(300 - top, 105);
 }
@@ -149,12 +151,12 @@ TEST_F(PlayerMove, HorizontalKeys) {
     };
     for (const Case& c : cases) {
         place(0, 128, c.y0, c.vx0, 0, c.y0 != 416);
-        game.facingLeft = c.facing0;
+        world.game.facingLeft = c.facing0;
         setCounters(c.counters);
-        updatePlayer();
-        EXPECT_EQ(game.playerVX, c.vx) << c.what;
-        EXPECT_EQ(game.playerX, c.x) << c.what;
-        EXPECT_EQ(game.facingLeft, c.facing) << c.what;
+        updatePlayer(world);
+        EXPECT_EQ(world.game.playerVX, c.vx) << c.what;
+        EXPECT_EQ(world.game.playerX, c.x) << c.what;
+        EXPECT_EQ(world.game.facingLeft, c.facing) << c.what;
     }
 }
 
@@ -174,9 +176,9 @@ TEST_F(PlayerMove, WallsStopTheWalk) {
         place(0, c.x0, 416);
         setCounters({});
         for (int f = 0; f < 60; ++f) frame(c.keys);
-        EXPECT_EQ(game.playerX, c.stopX) << c.x0;
-        EXPECT_EQ(game.playerY, 416) << c.x0;
-        EXPECT_NE(game.playerVX, 0) << "a blocked move keeps its speed";
+        EXPECT_EQ(world.game.playerX, c.stopX) << c.x0;
+        EXPECT_EQ(world.game.playerY, 416) << c.x0;
+        EXPECT_NE(world.game.playerVX, 0) << "a blocked move keeps its speed";
     }
 }
 
@@ -189,9 +191,9 @@ TEST_F(PlayerMove, SidewaysProbeReadsOnlyTheTopRowAtTheNewPosition) {
     frame({KeyRight});
     frame({KeyRight});
     EXPECT_EQ(now().x, 1124);  // right edge at 1155, inside the floor cell at x 1152
-    EXPECT_TRUE(game.airborne);
+    EXPECT_TRUE(world.game.airborne);
     frame({KeyRight});  // support under column 36
-    EXPECT_FALSE(game.airborne);
+    EXPECT_FALSE(world.game.airborne);
     frame({KeyRight});  // the snap lifts it onto the step
     EXPECT_EQ(now().y, 384);
     for (int f = 0; f < 20; ++f) frame({KeyRight});
@@ -217,8 +219,8 @@ TEST_F(PlayerMove, DoorAndMarkerLetAMoveThrough) {
         place(c.map, c.x0, c.y0, c.vx, 0, true);
         const int key = c.vx < 0 ? KeyLeft : KeyRight;
         setCounters({{key, 2}, {KeyZ, c.vx == 4 || c.vx == -4 ? 2 : 0}});
-        updatePlayer();
-        EXPECT_EQ(game.playerX, c.x) << c.what;
+        updatePlayer(world);
+        EXPECT_EQ(world.game.playerX, c.x) << c.what;
     }
 }
 
@@ -237,10 +239,10 @@ TEST_F(PlayerMove, PlayerStaysInsideTheWorld) {
     };
     for (const Case& c : cases) {
         place(c.map, c.x0, c.y0, 0, 0, true);
-        game.worldWidth = c.worldWidth;
+        world.game.worldWidth = c.worldWidth;
         setCounters({{c.key, 2}, {KeyZ, 2}});
-        updatePlayer();
-        EXPECT_EQ(game.playerX, c.x) << c.what;
+        updatePlayer(world);
+        EXPECT_EQ(world.game.playerX, c.x) << c.what;
     }
 }
 
@@ -270,10 +272,10 @@ TEST_F(PlayerMove, HeadBumpsAndLandingRows) {
     for (const Case& c : cases) {
         place(c.map, c.start.x, c.start.y, c.start.vx, c.start.vy, true);
         setCounters({});
-        updatePlayer();
-        EXPECT_EQ(game.playerY, c.y) << c.what;
-        EXPECT_EQ(game.playerVY, c.vy) << c.what;
-        EXPECT_TRUE(game.airborne) << c.what << ": a bump leaves airborne as it was";
+        updatePlayer(world);
+        EXPECT_EQ(world.game.playerY, c.y) << c.what;
+        EXPECT_EQ(world.game.playerVY, c.vy) << c.what;
+        EXPECT_TRUE(world.game.airborne) << c.what << ": a bump leaves airborne as it was";
     }
 }
 
@@ -284,7 +286,7 @@ TEST_F(PlayerMove, JumpPassesThroughBlocksAndLandsOnThem) {
     frame({KeyC});
     for (int f = 1; f <= 32; ++f) frame();  // lands on frame 31, snaps on 32
     EXPECT_EQ(now().y, 256);
-    EXPECT_FALSE(game.airborne);
+    EXPECT_FALSE(world.game.airborne);
 }
 
 TEST_F(PlayerMove, IceSlides) {
@@ -306,22 +308,22 @@ TEST_F(PlayerMove, IceSlides) {
     };
     for (const Case& c : cases) {
         place(2, 200, 416);
-        game.facingLeft = c.facing;
+        world.game.facingLeft = c.facing;
         setCounters({});
         // The first frame only presses the keys (counter 1); the slide runs all the same.
         for (int f = 0; f < c.frames; ++f) frame(c.keys);
-        EXPECT_EQ(game.playerX, c.x) << c.what;
-        EXPECT_EQ(game.playerVX, c.vx) << c.what;
+        EXPECT_EQ(world.game.playerX, c.x) << c.what;
+        EXPECT_EQ(world.game.playerVX, c.vx) << c.what;
     }
 }
 
 TEST_F(PlayerMove, LandingOnIceKeepsTheAirSpeedForOneFrame) {
     place(2, 200, 420, 0, 5, true);  // top row 13, falling onto the ice of row 14
     setCounters({{KeyRight, 2}, {KeyZ, 2}});
-    updatePlayer();
+    updatePlayer(world);
     EXPECT_EQ(now().x, 204);  // landing frame: dash speed, no snap
     setCounters({{KeyRight, 3}, {KeyZ, 3}});
-    updatePlayer();
+    updatePlayer(world);
     EXPECT_EQ(now().x, 207);  // standing: the slide overrides the dash
     EXPECT_EQ(now().y, 416);
 }
@@ -339,12 +341,12 @@ TEST_F(PlayerMove, DoorOpensOnAFreshUpPressInFrontOfIt) {
     };
     for (const Case& c : cases) {
         place(0, c.x, 416);
-        game.bossMode = game.doorFade = false;
+        world.game.bossMode = world.game.doorFade = false;
         setCounters({{KeyUp, c.up}});
         fake::clearLog();
-        checkDoor();
-        EXPECT_EQ(game.bossMode, c.opens) << c.x << " " << c.up;
-        EXPECT_EQ(game.doorFade, c.opens) << c.x << " " << c.up;
+        checkDoor(world);
+        EXPECT_EQ(world.game.bossMode, c.opens) << c.x << " " << c.up;
+        EXPECT_EQ(world.game.doorFade, c.opens) << c.x << " " << c.up;
         EXPECT_EQ(fake::logOf({"playSound"}),
                   c.opens ? std::vector<std::string>{"playSound 襖開閉音 1 1"}
                           : std::vector<std::string>{});
@@ -352,8 +354,8 @@ TEST_F(PlayerMove, DoorOpensOnAFreshUpPressInFrontOfIt) {
     // The probe looks one step ahead: at 3708 walking right at 4 it already finds the door.
     place(0, 3708, 416, 4, 0);
     setCounters({{KeyUp, 1}});
-    checkDoor();
-    EXPECT_TRUE(game.bossMode);
+    checkDoor(world);
+    EXPECT_TRUE(world.game.bossMode);
 }
 
 TEST_F(PlayerMove, EveryStagesDoorOpens) {
@@ -364,10 +366,10 @@ TEST_F(PlayerMove, EveryStagesDoorOpens) {
     const Case cases[] = {{0, 3744, 416}, {1, 3744, 320}, {2, 3712, 416}, {3, 3712, 416}};
     for (const Case& c : cases) {
         place(c.map, c.x, c.y);
-        game.bossMode = false;
+        world.game.bossMode = false;
         setCounters({{KeyUp, 1}});
-        checkDoor();
-        EXPECT_TRUE(game.bossMode) << c.map;
+        checkDoor(world);
+        EXPECT_TRUE(world.game.bossMode) << c.map;
     }
 }
 
@@ -380,10 +382,10 @@ TEST_F(PlayerMove, CameraKeepsThePlayerAtTheCentreWithinTheWorld) {
         {3840, 1000, 680}, {3840, 3520, 3200}, {3840, 3700, 3200}, {640, 608, 0},
     };
     for (const Case& c : cases) {
-        game.worldWidth = c.worldWidth;
-        game.playerX = c.x;
-        updateCamera();
-        EXPECT_EQ(game.cameraX, c.cameraX) << c.x;
+        world.game.worldWidth = c.worldWidth;
+        world.game.playerX = c.x;
+        updateCamera(world);
+        EXPECT_EQ(world.game.cameraX, c.cameraX) << c.x;
     }
 }
 
@@ -398,22 +400,22 @@ TEST_F(PlayerMove, DrawnWithTheCameraAndFacingImage) {
     };
     for (const Case& c : cases) {
         place(0, c.x, 416);
-        game.cameraX = c.cameraX;
-        game.facingLeft = c.facing;
+        world.game.cameraX = c.cameraX;
+        world.game.facingLeft = c.facing;
         fake::clearLog();
-        drawPlayer();
+        drawPlayer(world);
         EXPECT_EQ(fake::log(), std::vector<std::string>{c.line});
     }
 }
 
 TEST_F(PlayerMove, FallOutLineIsBelow480) {
     place(0, 128, 480);
-    checkFall();
-    EXPECT_FALSE(game.playerDead);
+    checkFall(world);
+    EXPECT_FALSE(world.game.playerDead);
     EXPECT_TRUE(fake::log().empty());
     place(0, 128, 481);
-    checkFall();
-    EXPECT_TRUE(game.playerDead);
+    checkFall(world);
+    EXPECT_TRUE(world.game.playerDead);
     EXPECT_EQ(fake::logOf({"playSound"}).front(), "playSound 自機やられ音 1 1");
 }
 

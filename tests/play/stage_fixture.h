@@ -23,31 +23,31 @@ struct StageFixture : ::testing::Test {
         fake::reset();
         resetRunState();
         ASSERT_TRUE(startUp());
-        currentMusic = titleMusic;
-        game = GameState{};
+        world.currentMusic = world.titleMusic;
+        world.game = GameState{};
         fake::clearLog();
     }
 
     // Sets each key's hold counter directly (1 pressed, >1 held); every other key is up.
     static void setCounters(const std::map<int, int>& counters) {
-        for (int32_t& k : keyHeld) k = 0;
-        for (auto [key, count] : counters) keyHeld[key] = count;
+        for (int32_t& k : world.keyHeld) k = 0;
+        for (auto [key, count] : counters) world.keyHeld[key] = count;
     }
 
     // One frame of the keyboard as the frame loop reads it: `down` are the keys down now.
     static void stepKeys(const std::set<int>& down) {
         uint8_t snapshot[256] = {};
         for (int k : down) snapshot[k] = 1;
-        updateKeyHeld(snapshot);
+        updateKeyHeld(world, snapshot);
     }
 
     static void place(int map, int x, int y, int vx = 0, int vy = 0, bool airborne = false) {
-        game.stageIndex = map;
-        game.playerX = x;
-        game.playerY = y;
-        game.playerVX = vx;
-        game.playerVY = vy;
-        game.airborne = airborne;
+        world.game.stageIndex = map;
+        world.game.playerX = x;
+        world.game.playerY = y;
+        world.game.playerVX = vx;
+        world.game.playerVY = vy;
+        world.game.airborne = airborne;
     }
 
     struct Draw {

@@ -70,7 +70,7 @@ TEST_F(StageMapDraw, VisibleColumnsFollowTheCamera) {
     };
     for (const Case& c : cases) {
         fake::clearLog();
-        drawStageMap(0, c.cameraX);
+        drawStageMap(world, 0, c.cameraX);
         std::set<int> xs, ys;
         for (const Draw& d : draws()) {
             xs.insert(d.x);
@@ -86,7 +86,7 @@ TEST_F(StageMapDraw, VisibleColumnsFollowTheCamera) {
 }
 
 TEST_F(StageMapDraw, ColumnsLeftToRightRowsTopToBottom) {
-    drawStageMap(0, 0);
+    drawStageMap(world, 0, 0);
     const auto d = draws();
     // Map 0: column 0 is a wall from top to bottom, column 1 open down to the floor row.
     for (int row = 0; row < 15; ++row) EXPECT_EQ(d[row], (Draw{0, 32 * row, "floor1", 1}));
@@ -110,7 +110,7 @@ TEST_F(StageMapDraw, EachCodeDrawsItsImage) {
     };
     for (const Case& c : cases) {
         fake::clearLog();
-        drawStageMap(c.map, 32 * c.col);
+        drawStageMap(world, c.map, 32 * c.col);
         std::vector<std::string> at;
         for (const Draw& d : draws())
             if (d.x == 0 && d.y == 32 * c.row) at.push_back(d.image);
@@ -119,8 +119,8 @@ TEST_F(StageMapDraw, EachCodeDrawsItsImage) {
 }
 
 TEST_F(StageMapDraw, ArenaDrawsColumnsZeroToTwentyWithoutScrolling) {
-    game.cameraX = 500;  // ignored: the arena never scrolls
-    drawArena(arenaMapOf(0));
+    world.game.cameraX = 500;  // ignored: the arena never scrolls
+    drawArena(world, arenaMapOf(0));
     const auto d = draws();
     ASSERT_EQ(d.size(), 21u * 15u);
     EXPECT_EQ(d.front(), (Draw{0, 0, "floor1", 1}));
@@ -128,7 +128,7 @@ TEST_F(StageMapDraw, ArenaDrawsColumnsZeroToTwentyWithoutScrolling) {
     EXPECT_EQ(d[20 * 15], (Draw{640, 0, "back", 1}));    // column 20, just off the screen
     EXPECT_EQ(d.back(), (Draw{640, 448, "back", 1}));
     fake::clearLog();
-    drawArena(arenaMapOf(2));
+    drawArena(world, arenaMapOf(2));
     EXPECT_EQ(draws().front(), (Draw{0, 0, "icefloor", 1}));
 }
 

@@ -18,10 +18,10 @@ namespace {
 constexpr int kSpace = 44, kX = 27, kW = 26, kS = 22, kZ = 29, kC = 6, kKeypadEnter = 88;
 
 // The text the frame of `step` drew at (x, y); empty when none.
-std::string textAt(void (*step)(), int x, int y) {
+std::string textAt(void (*step)(World&), int x, int y) {
     resetRunState();
     fake::clearLog();
-    step();
+    step(world);
     const std::string prefix = "drawText " + std::to_string(x) + " " + std::to_string(y) + " ";
     for (const std::string& line : fake::log())
         if (line.rfind(prefix, 0) == 0)
@@ -34,7 +34,7 @@ TEST(KeyWords, LinesNameTheKeysBound) {
         const char* what;
         std::map<int, int> bound;  // game key -> usage
         Language language;
-        void (*step)();
+        void (*step)(World&);
         int x, y;
         const char* text;
     };

@@ -13,19 +13,19 @@ struct Menus : ::testing::Test {
     void SetUp() override {
         fake::reset();
         resetRunState();
-        assets.title = loadImage("./image/title.jpg", 0);
-        assets.selectSound = loadSound("./SE/選択音.mp3", 3, -1);
-        assets.confirmSound = loadSound("./SE/決定音.mp3", 3, -1);
+        world.assets.title = loadImage("./image/title.jpg", 0);
+        world.assets.selectSound = loadSound("./SE/選択音.mp3", 3, -1);
+        world.assets.confirmSound = loadSound("./SE/決定音.mp3", 3, -1);
         fake::clearLog();
     }
     // Runs one frame of `step` with `keys` pressed (counter 1) and returns its sounds.
-    std::vector<std::string> frame(void (*step)(), std::set<int> keys) {
+    std::vector<std::string> frame(void (*step)(World&), std::set<int> keys) {
         uint8_t snapshot[256] = {};
         for (int k : keys) snapshot[k] = 1;
-        for (int k = 0; k < 256; ++k) keyHeld[k] = 0;
-        updateKeyHeld(snapshot);
+        for (int k = 0; k < 256; ++k) world.keyHeld[k] = 0;
+        updateKeyHeld(world, snapshot);
         fake::clearLog();
-        step();
+        step(world);
         return fake::logOf({"playSound"});
     }
 };
@@ -35,12 +35,12 @@ TEST(KeyCounters, CountFramesHeldAndResetOnRelease) {
     uint8_t down[256] = {}, up[256] = {};
     down[KeyZ] = 1;
     for (int expected = 1; expected <= 5; ++expected) {
-        updateKeyHeld(down);
-        EXPECT_EQ(keyHeld[KeyZ], expected);
-        EXPECT_EQ(keyHeld[KeyC], 0);
+        updateKeyHeld(world, down);
+        EXPECT_EQ(world.keyHeld[KeyZ], expected);
+        EXPECT_EQ(world.keyHeld[KeyC], 0);
     }
-    updateKeyHeld(up);
-    EXPECT_EQ(keyHeld[KeyZ], 0);
+    updateKeyHeld(world, up);
+    EXPECT_EQ(world.keyHeld[KeyZ], 0);
 }
 
 TEST_F(Menus, TitleScreenDrawsItsLayout) {
@@ -119,15 +119,15 @@ TEST_F(Menus, TitleCursorKeys) {
         {0, {KeyDown, KeyEnter}, 1, MusicRoom, 2},  // Enter acts on the moved cursor
     };
     for (const Case& c : cases) {
-        modeCursor = c.cursor;
-        screenState = ModeSelect;
-        trackCursor = 5;
+        world.modeCursor = c.cursor;
+        world.screenState = ModeSelect;
+        world.trackCursor = 5;
         auto sounds = frame(stepModeSelect, c.keys);
-        EXPECT_EQ(modeCursor, c.cursorAfter) << c.cursor;
-        EXPECT_EQ(screenState, c.screenAfter) << c.cursor;
+        EXPECT_EQ(world.modeCursor, c.cursorAfter) << c.cursor;
+        EXPECT_EQ(world.screenState, c.screenAfter) << c.cursor;
         EXPECT_EQ(static_cast<int>(sounds.size()), c.sounds);
         if (c.screenAfter == MusicRoom) {
-            EXPECT_EQ(trackCursor, 0);
+            EXPECT_EQ(world.trackCursor, 0);
         }
     }
 }
@@ -138,7 +138,7 @@ TEST_F(Menus, TitleSoundsNameTheirEffects) {
 }
 
 TEST_F(Menus, StageSelectDrawsItsLayoutWithTheCursor) {
-    stageCursor = 2;
+    world.stageCursor = 2;
     frame(stepStageSelect, {});
     const std::vector<std::string> expected = {
         "drawImage 0 0 title 0",
@@ -172,21 +172,21 @@ TEST_F(Menus, StageSelectKeys) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        stageCursor = c.cursor;
-        stageNumber = 0;
-        screenState = StageSelect;
+        world.stageCursor = c.cursor;
+        world.stageNumber = 0;
+        world.screenState = StageSelect;
         frame(stepStageSelect, c.keys);
-        EXPECT_EQ(stageCursor, c.cursorAfter) << c.cursor;
-        EXPECT_EQ(game.stageIndex, c.stageIndex) << c.cursor;
-        EXPECT_EQ(screenState, c.screenAfter) << c.cursor;
+        EXPECT_EQ(world.stageCursor, c.cursorAfter) << c.cursor;
+        EXPECT_EQ(world.game.stageIndex, c.stageIndex) << c.cursor;
+        EXPECT_EQ(world.screenState, c.screenAfter) << c.cursor;
     }
 }
 
 TEST_F(Menus, StageIndexFollowsTheLastChoiceEveryFrame) {
-    stageNumber = 3;
-    game.stageIndex = 0;
+    world.stageNumber = 3;
+    world.game.stageIndex = 0;
     frame(stepStageSelect, {});
-    EXPECT_EQ(game.stageIndex, 2);
+    EXPECT_EQ(world.game.stageIndex, 2);
 }
 
 }  // namespace

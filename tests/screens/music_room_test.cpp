@@ -14,18 +14,18 @@ struct MusicRoomTest : ::testing::Test {
         fake::reset();
         resetRunState();
         startUp();
-        currentMusic = titleMusic;
-        screenState = MusicRoom;
+        world.currentMusic = world.titleMusic;
+        world.screenState = MusicRoom;
         fake::clearLog();
     }
     // One music-room frame with `keys` freshly pressed.
     void press(std::set<int> keys) {
         uint8_t snapshot[256] = {};
         for (int k : keys) snapshot[k] = 1;
-        for (int32_t& k : keyHeld) k = 0;
-        updateKeyHeld(snapshot);
+        for (int32_t& k : world.keyHeld) k = 0;
+        updateKeyHeld(world, snapshot);
         fake::clearLog();
-        stepMusicRoom();
+        stepMusicRoom(world);
     }
     std::vector<std::string> commentary() {
         std::vector<std::string> lines;
@@ -44,9 +44,9 @@ TEST_F(MusicRoomTest, CursorWrapsAndMovesInTheFrameOfThePress) {
     };
     const Case cases[] = {{0, KeyUp, 7}, {7, KeyDown, 0}, {3, KeyDown, 4}, {3, KeyUp, 2}};
     for (const Case& c : cases) {
-        trackCursor = c.from;
+        world.trackCursor = c.from;
         press({c.key});
-        EXPECT_EQ(trackCursor, c.to);
+        EXPECT_EQ(world.trackCursor, c.to);
         const std::string cursor = "drawText 10 " + std::to_string(65 + 30 * c.to) + " ■ 000000 0";
         EXPECT_EQ(fake::logOf({"drawText"}).back(), cursor);
         EXPECT_EQ(fake::logOf({"playSound"}), std::vector<std::string>{"playSound 選択音 1 1"});
@@ -57,20 +57,20 @@ TEST_F(MusicRoomTest, CommentaryLinesPerTrackAndTheirPositions) {
     const int lines[8] = {7, 7, 7, 7, 7, 6, 2, 6};
     const int ys[7] = {310, 345, 365, 385, 405, 425, 445};
     for (int t = 0; t < 8; ++t) {
-        trackCursor = t;
+        world.trackCursor = t;
         press({});
         auto got = commentary();
         ASSERT_EQ(static_cast<int>(got.size()), lines[t]) << "track " << t;
         for (int i = 0; i < lines[t]; ++i)
             EXPECT_EQ(got[i].rfind("drawText 10 " + std::to_string(ys[i]) + " ", 0), 0u) << got[i];
     }
-    trackCursor = 6;
+    world.trackCursor = 6;
     press({});
     EXPECT_EQ(commentary()[1], "drawText 10 345 やったぜ。 000000 0");
 }
 
 TEST_F(MusicRoomTest, ScreenDrawsBackgroundHeadingListAndCursorInOrder) {
-    trackCursor = 2;
+    world.trackCursor = 2;
     press({});
     const auto& log = fake::log();
     ASSERT_GE(log.size(), 12u);
@@ -84,7 +84,7 @@ TEST_F(MusicRoomTest, ScreenDrawsBackgroundHeadingListAndCursorInOrder) {
 }
 
 TEST_F(MusicRoomTest, EnterReplacesTheMusicWithTheTrackLoopedFromItsStart) {
-    trackCursor = 6;
+    world.trackCursor = 6;
     press({KeyEnter});
     const std::vector<std::string> first = {"playSound 決定音 1 1", "stopSound music00",
                                             "loadSound ./BGM/music06.mp3 3 -1",
@@ -96,7 +96,7 @@ TEST_F(MusicRoomTest, EnterReplacesTheMusicWithTheTrackLoopedFromItsStart) {
         "playSound 決定音 1 1", "stopSound music06", "deleteSound music06 0",
         "loadSound ./BGM/music06.mp3 3 -1", "playSound music06 3 1"};
     EXPECT_EQ(fake::logOf({"playSound", "stopSound", "loadSound", "deleteSound"}), again);
-    EXPECT_EQ(screenState, MusicRoom);
+    EXPECT_EQ(world.screenState, MusicRoom);
 }
 
 TEST_F(MusicRoomTest, CStartsAFreshTitleMusicAndLeaves) {
@@ -105,15 +105,15 @@ TEST_F(MusicRoomTest, CStartsAFreshTitleMusicAndLeaves) {
                                                "loadSound ./BGM/music00.mp3 3 -1",
                                                "playSound music00 3 1"};
     EXPECT_EQ(fake::logOf({"playSound", "stopSound", "loadSound", "deleteSound"}), expected);
-    EXPECT_NE(currentMusic, titleMusic);  // the start-up handle is never played here
-    EXPECT_EQ(screenState, ModeSelect);
+    EXPECT_NE(world.currentMusic, world.titleMusic);  // the start-up handle is never played here
+    EXPECT_EQ(world.screenState, ModeSelect);
     EXPECT_FALSE(fake::logOf({"drawText"}).empty());  // the room is still drawn in this frame
 }
 
 TEST_F(MusicRoomTest, CAndEnterTogetherLeaveWithTheChosenTrackPlaying) {
-    trackCursor = 4;
+    world.trackCursor = 4;
     press({KeyC, KeyEnter});
-    EXPECT_EQ(screenState, ModeSelect);
+    EXPECT_EQ(world.screenState, ModeSelect);
     EXPECT_EQ(fake::logOf({"playSound"}).back(), "playSound music04 3 1");
     EXPECT_EQ(fake::logOf({"deleteSound"}), std::vector<std::string>{"deleteSound music00 0"});
 }
@@ -121,7 +121,7 @@ TEST_F(MusicRoomTest, CAndEnterTogetherLeaveWithTheChosenTrackPlaying) {
 TEST_F(MusicRoomTest, ReplacedTracksAreReleasedSoHandlesStayFlat) {
     const int before = fake::liveSounds();
     for (int i = 0; i < 1000; ++i) {
-        trackCursor = i % 8;
+        world.trackCursor = i % 8;
         press({KeyEnter});
     }
     EXPECT_EQ(fake::soundLoads(), 10 + 1000);   // ten sounds at start-up
@@ -132,9 +132,9 @@ TEST_F(MusicRoomTest, ReplacedTracksAreReleasedSoHandlesStayFlat) {
 
 TEST_F(MusicRoomTest, AMissingTrackLeavesSilenceAndTheRoomGoesOn) {
     fake::failLoad("./BGM/music03.mp3");
-    trackCursor = 3;
+    world.trackCursor = 3;
     press({KeyEnter});
-    EXPECT_EQ(currentMusic, -1);
+    EXPECT_EQ(world.currentMusic, -1);
     press({KeyDown});
     press({KeyEnter});
     EXPECT_EQ(fake::logOf({"stopSound"}), std::vector<std::string>{"stopSound -1"});
@@ -144,14 +144,14 @@ TEST_F(MusicRoomTest, AMissingTrackLeavesSilenceAndTheRoomGoesOn) {
 TEST(MusicRoomEntry, EnterHeldFromTheTitlePlaysNothingAndEachEntryStartsOnTrackOne) {
     fake::reset();
     resetRunState();
-    modeCursor = 1;
+    world.modeCursor = 1;
     // Enter into the room and keep holding it; Down; C back to the title; enter again.
     fake::scriptKeys(
         {{KeyEnter}, {KeyEnter}, {KeyEnter}, {}, {KeyDown}, {}, {KeyC}, {}, {KeyEnter}, {}});
     runGame();
     EXPECT_EQ(fake::logOf({"loadSound"}).size(), 10u + 1u);  // start-up, then only C's title music
-    EXPECT_EQ(screenState, MusicRoom);
-    EXPECT_EQ(trackCursor, 0);
+    EXPECT_EQ(world.screenState, MusicRoom);
+    EXPECT_EQ(world.trackCursor, 0);
 }
 
 }  // namespace

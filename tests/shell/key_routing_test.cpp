@@ -158,14 +158,14 @@ TEST(KeyRouting, RetryAndBackToTitleReachTheGameAsActions) {
         std::vector<int> gameKeys;  // scan codes down for the game afterwards
         bool paused;
     } cases[] = {
-        {"R on the game-over screen retries", GameOver, none, tap({kR}), RetryStage, {}, false},
+        {"R on the world.game-over screen retries", GameOver, none, tap({kR}), RetryStage, {}, false},
         {"R held there is not the game's", GameOver, none, {down(kR)}, RetryStage, {}, false},
         {"R in play is a key like any other", Stage, none, {down(kR)}, 0, {kOther}, false},
         {"R on the title too", Title, none, {down(kR)}, 0, {kOther}, false},
-        {"R bound to Jump is Jump on the game-over screen", GameOver, jumpOnR, {down(kR)}, 0, {KeyC}, false},
+        {"R bound to Jump is Jump on the world.game-over screen", GameOver, jumpOnR, {down(kR)}, 0, {KeyC}, false},
         {"the menu's Retry stage", Stage, none, tap({kEscape, kUp, kUp, kUp, kReturn}), RetryStage, {}, false},
         {"the menu's Back to title", Stage, none, tap({kEscape, kUp, kUp, kReturn}), BackToTitle, {}, false},
-        {"the menu over the game-over screen offers them too", GameOver, none, tap({kEscape, kUp, kUp, kUp, kReturn}), RetryStage, {}, false},
+        {"the menu over the world.game-over screen offers them too", GameOver, none, tap({kEscape, kUp, kUp, kUp, kReturn}), RetryStage, {}, false},
         {"on the title the menu has neither", Title, none, tap({kEscape, kUp, kUp, kUp}), 0, {}, true},
         {"the menu closed on Resume asks nothing", Stage, none, tap({kEscape, kReturn}), 0, {}, false},
     };
@@ -174,9 +174,9 @@ TEST(KeyRouting, RetryAndBackToTitleReachTheGameAsActions) {
         SCOPED_TRACE(c.name);
         resetRunState();
         if (c.where != Title) {
-            screenState = Play;
-            stageNumber = 1;
-            game.playerDead = c.where == GameOver;
+            world.screenState = Play;
+            world.stageNumber = 1;
+            world.game.playerDead = c.where == GameOver;
         }
         ShellOptions shell;
         c.file(shell.settings);

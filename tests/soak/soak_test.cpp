@@ -46,11 +46,11 @@ void fail(const std::string& what) {
 }
 
 void checkInvariants() {
-    const int32_t s = screenState;
+    const int32_t s = world.screenState;
     if (s != ModeSelect && s != StageSelect && s != Play && s != MusicRoom)
         fail("screenState " + std::to_string(s));
     if (s != Play) return;
-    const GameState& g = game;
+    const GameState& g = world.game;
     if (g.playerX < 0 || g.playerX > g.worldWidth - 32)
         fail("playerX " + std::to_string(g.playerX));
     if (g.cameraX < 0 || g.cameraX > g.worldWidth - 640)
@@ -69,19 +69,20 @@ bool nextSnapshot(uint8_t snapshot[256]) {
     ++soak.reads;
     // Half the stages go straight through the door on their first frame, as checkDoor would,
     // so that door fades and boss fights get their share of the run.
-    if (screenState == Play && !game.bossMode && game.stageFrames == 1 && soak.rng.below(2) == 0) {
-        game.bossMode = true;
-        game.doorFade = true;
+    if (world.screenState == Play && !world.game.bossMode && world.game.stageFrames == 1 &&
+        soak.rng.below(2) == 0) {
+        world.game.bossMode = true;
+        world.game.doorFade = true;
     }
-    if (screenState == Play) {
+    if (world.screenState == Play) {
         ++soak.playFrames;
-        if (game.bossMode && !game.doorFade) ++soak.bossFrames;
+        if (world.game.bossMode && !world.game.doorFade) ++soak.bossFrames;
     }
-    if (screenState == MusicRoom) ++soak.musicRoomFrames;
-    if (game.playerDead && !soak.wasDead) ++soak.deaths;
-    if (game.gameCleared && !soak.wasCleared) ++soak.clears;
-    soak.wasDead = game.playerDead;
-    soak.wasCleared = game.gameCleared;
+    if (world.screenState == MusicRoom) ++soak.musicRoomFrames;
+    if (world.game.playerDead && !soak.wasDead) ++soak.deaths;
+    if (world.game.gameCleared && !soak.wasCleared) ++soak.clears;
+    soak.wasDead = world.game.playerDead;
+    soak.wasCleared = world.game.gameCleared;
 
     struct Key {
         int code;

@@ -226,7 +226,8 @@ int setBrightness(int r, int g, int b) {
     if (recording) add(join({"setBrightness", num(r), num(g), num(b)}));
     return 0;
 }
-int randomUpTo(int max) {
+// The caller's generator state is left as it is: results come from the script.
+int randomUpTo(uint64_t&, int max) {
     int v = 0;
     if (!randoms.empty()) {
         v = randoms.front();

@@ -44,7 +44,7 @@ extern SnapshotSource snapshotSource;
 
 // Paths that fail to load (loadImage/loadSound return -1).
 void failLoad(const std::string& path);
-// Results of randomUpTo, in order; when empty it returns 0.
+// Results of randomUpTo, in order, whatever state it is given; when empty it returns 0.
 void scriptRandom(std::initializer_list<int> values);
 // presentFrame returns -1 from this call number on (1-based); 0 = never.
 extern int failPresentAt;

@@ -1,7 +1,8 @@
 // A media kit that does nothing: every operation returns at once without drawing, sounding or
 // recording, so a benchmark over it measures the game's own logic alone. Loads hand out
 // distinct handles so the game's handle checks behave as with the real kit, and randomUpTo is
-// the real kit's seeded generator (random.cpp), so the game takes the same paths as it does.
+// the real kit's draw (drawRandom) over the game's own generator state, so the game takes the
+// same paths as it does.
 #include "media/null/null_kit.h"
 
 #include <chrono>
@@ -23,13 +24,13 @@ int nextSound = 1;
 // The options are kept for the seed and the language; tracing stays off, nothing is recorded.
 void configureMedia(const MediaOptions& o) { options = o; }
 uint64_t mediaSeed() { return seed; }
+int randomUpTo(uint64_t& state, int max) { return drawRandom(state, max); }
 
 int ChangeWindowMode(int) { return 0; }
 int initMedia() {
     seed = options.seedGiven
                ? options.seed
                : uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
-    kit::seedRandom(seed);
     closed = false;
     return 0;
 }

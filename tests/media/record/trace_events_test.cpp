@@ -15,7 +15,8 @@ TEST_F(Kit, TraceListsCallsInOrderAsPassed) {
     setTextSize(64);
     drawText(1, 2, "音\"楽", makeColor(1, 2, 3), 0);
     setBrightness(300, -5, 7);
-    int r = randomUpTo(10);
+    uint64_t state = 7;
+    int r = randomUpTo(state, 10);
     presentFrame();
     std::string expected = "[\"loadImage\",\"" + (dir / "white.png").string() +
                            "\"],[\"loadImage\",\"./image/none.png\"],[\"clearFrame\"],"
