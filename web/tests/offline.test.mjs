@@ -58,8 +58,14 @@ async function open(url) {
 
 const started = (page) => page.waitForFunction('window.hanemari && window.hanemari.firstFrameMs !== null', long);
 const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('hanemari-')).sort());
+// The player plays (a first key: a key the game does not use); on a first visit the page then
+// fetches the rest of the build behind the game.
+const play = (page) => page.keyboard.press('KeyQ');
 // Once every file has arrived, the page registers its service worker and it holds the build.
-const keptForOffline = (page) => page.waitForFunction('window.hanemari.offline === "ready"', long);
+async function keptForOffline(page) {
+  await play(page);
+  await page.waitForFunction('window.hanemari.offline === "ready"', long);
+}
 
 // A second build made from `from`: the page, its script and one sound changed, listed again.
 function secondBuild(from, to) {
@@ -96,7 +102,8 @@ test('the zip, from a subfolder, installs and plays again with the server gone',
   // The title is the game's name in the language the game chose for this browser.
   assert.deepEqual(state, { controlled: true, title: state.lang === 'en' ? 'Hanemari' : '跳鞠譚',
     lang: state.lang, exitCode: null });
-  // The stages' tracks, fetched behind the title, come from the cache too.
+  // The stages' tracks come from the cache too, at once: with the build kept, the page takes
+  // every file behind the title, as it costs no network.
   await page.waitForFunction(() => {
     try { return Module.FS.stat('/data/BGM/music01.mp3').size > 0; } catch { return false; }
   }, long);
