@@ -305,14 +305,12 @@ if (lighthouseRuns > 0) {
   });
   console.log('== Lighthouse 12.2.3, mobile and desktop');
   const score = (r, c) => Math.round(100 * r.categories[c].score);
-  const ms = (r, a) => r.audits[a] ? (r.audits[a].numericValue / 1000).toFixed(1) + ' s' : '-';
+  // A time Lighthouse could not measure (no largest contentful paint: the canvas never counts).
+  const ms = (r, a) => Number.isFinite(r.audits[a]?.numericValue) ? (r.audits[a].numericValue / 1000).toFixed(1) + ' s' : 'none';
   const mark = (r) => {
     const item = (r.audits['user-timings'].details?.items || []).find((i) => i.name === 'hanemari-title');
     return item ? (item.startTime / 1000).toFixed(2) + ' s' : 'not reached';
   };
-  // The largest contentful paint's element, as Lighthouse names it.
-  const largest = (r) => r.audits['largest-contentful-paint-element']?.details?.items?.[0]
-    ?.items?.[0]?.node?.snippet || 'none';
   for (let i = 0; i < lighthouseRuns; ++i) {
     const loadBefore = load();
     const simulated = await run('simulated', []);
@@ -331,8 +329,8 @@ if (lighthouseRuns > 0) {
     console.log(`  link applied: first title frame ${mark(applied)}, time to interactive ${ms(applied, 'interactive')},` +
                 ` performance ${score(applied, 'performance')}`);
     console.log(`  desktop: performance ${desktop.categories.performance.score === null ? 'none' : score(desktop, 'performance')},` +
-                ` largest contentful paint ${ms(desktop, 'largest-contentful-paint')} (${largest(desktop)});` +
-                ` mobile's: ${ms(simulated, 'largest-contentful-paint')} (${largest(simulated)}) (${load()})`);
+                ` largest contentful paint ${ms(desktop, 'largest-contentful-paint')};` +
+                ` mobile's: ${ms(simulated, 'largest-contentful-paint')} (${load()})`);
   }
   server.close();
   fs.rmSync(out, { recursive: true, force: true });
