@@ -2,14 +2,19 @@
 // transfer size of the page by part, navigation to the first title frame and the bytes before
 // it, new pictures per display refresh while a stage plays, a timedemo in the page against the
 // desktop's --timedemo, and CPU of the browser's processes idling on the title and replaying a
-// stage in real time against the desktop game doing the same under Xvfb. With --lighthouse 1,
-// Lighthouse 12.2.3 (npx) audits the page too: mobile performance and accessibility on its
-// simulated mobile link, and the first title frame with that link applied for real (--lighthouse
-// N: N runs of each; --only lighthouse: sizes, bytes and Lighthouse, without the rest).
+// stage in real time against the desktop game doing the same under Xvfb, and the bytes a first
+// visit fetches in a minute on the title. With --lighthouse 1, Lighthouse 12.2.3 audits the page
+// too: mobile performance and accessibility on its simulated mobile link, the first title frame
+// with that link applied for real, and desktop performance (--lighthouse N: N runs of each;
+// --only lighthouse: sizes, bytes and Lighthouse, without the rest). Every figure is printed
+// with the machine's load average when it was taken.
 //   node bench/web_bench.mjs --game DESKTOP_HANEMARI --data DESKTOP_DATA_DIR [--web build/web]
 //     [--demo stage1_door] [--seconds 10] [--lighthouse N] [--only lighthouse] [--gzip 0]
-//   (the desktop game runs in an Xvfb of its own; Lighthouse needs npm's registry or its cache;
-//   --gzip 0 serves without compression, as web/serve did before it offered it)
+//     [--lighthouse-bin PATH] [--title-seconds 60]
+//   (the desktop game runs in an Xvfb of its own; Lighthouse is npx's lighthouse@12.2.3 unless
+//   --lighthouse-bin names one installed outside the repo, e.g. after `npm install
+//   lighthouse@12.2.3` in /tmp/lh: /tmp/lh/node_modules/.bin/lighthouse; --gzip 0 serves
+//   without compression, as web/serve did before it offered it)
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -25,6 +30,7 @@ const opts = { web: path.join(here, '../build/web'), demos: path.join(here, '../
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 for (const k of ['web', 'demos', 'game', 'data']) if (opts[k]) opts[k] = path.resolve(opts[k]);
 const seconds = Number(opts.seconds);
+const load = () => `load average ${os.loadavg()[0].toFixed(1)}`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // ---- 1. transfer size ---------------------------------------------------------------------
@@ -85,7 +91,7 @@ const browserPid = browser.process().pid;
 // running game may finish before the title's frame too, so also: the bytes of every request
 // made before the game started (the page's hanemari-main mark; for pages without it, the first
 // request for a file the list fetches behind the game), what the start waited for.
-console.log('== navigation to the first title frame (ms, local server, headless Chromium; 5 loads)');
+console.log(`== navigation to the first title frame (ms, local server, headless Chromium; 5 loads; ${load()})`);
 const firsts = [];
 let titleBytes = null;
 for (let i = 0; i < 5; ++i) {
@@ -116,6 +122,31 @@ console.log(`  bytes before the first title frame: ${titleBytes.bytes} in ${titl
             ` (${(titleBytes.bytes / 1048576).toFixed(2)} MiB)`);
 console.log(`  bytes asked for before the game started: ${titleBytes.startBytes} in ${titleBytes.startFiles} responses`);
 const everything = opts.only !== 'lighthouse';
+
+// ---- 2a. a first visit that stays on the title ---------------------------------------------------
+// Everything on the wire (the DevTools protocol's encoded lengths: compression and headers
+// included, as web/serve sends them) in a fresh profile that loads the page and stays on the
+// title without a key or a touch, over --title-seconds (60); and what had come by the first
+// title frame's time.
+{
+  const titleSeconds = Number(opts['title-seconds'] || 60);
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const finished = [];
+  cdp.on('Network.loadingFinished', (e) => finished.push([Date.now(), e.encodedDataLength]));
+  const visit = Date.now();
+  await page.goto(base + 'index.html');
+  await page.waitForFunction('window.hanemari.firstFrameMs !== null', { timeout: 60000 });
+  const titleAt = Date.now();
+  await sleep(Math.max(0, titleSeconds * 1000 - (Date.now() - visit)));
+  const sum = (list) => list.reduce((n, [, b]) => n + b, 0);
+  console.log(`== a first visit on the title (bytes on the wire; ${load()})`);
+  console.log(`  by the first title frame: ${sum(finished.filter(([t]) => t <= titleAt))};` +
+              ` after ${titleSeconds} s on the title: ${sum(finished)} in ${finished.length} responses`);
+  await context.close();
+}
 
 // ---- 2b. new pictures per display refresh while stage 1 scrolls -------------------------------
 // Each animation frame counts the game's pictures presented since the one before: a steady
@@ -158,7 +189,7 @@ if (everything) {
 
 // ---- 3. timedemo -------------------------------------------------------------------------------
 if (everything) {
-  console.log(`== timedemo ${opts.demo} (steps per second)`);
+  console.log(`== timedemo ${opts.demo} (steps per second; ${load()})`);
   const page = await browser.newPage();
   await page.goto(base + `index.html?timedemo=${opts.demo}`);
   await page.waitForFunction('window.hanemari.done', { timeout: 300000 });
@@ -188,7 +219,7 @@ addEventListener('gamepadconnected', () => {});
 </script>`;
 const cpu = {};
 if (everything) {
-  console.log(`== CPU (% of one core over ${seconds} s; browser: all of Chromium's processes)`);
+  console.log(`== CPU (% of one core over ${seconds} s; browser: all of Chromium's processes; ${load()})`);
   const page = await browser.newPage();
   // What the browser costs with nothing running: an empty page.
   await page.goto('about:blank');
@@ -261,7 +292,9 @@ if (lighthouseRuns > 0) {
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'hanemari-lighthouse-'));
   const run = (name, extra) => new Promise((resolve) => {
-    const child = spawn('npx', ['-y', 'lighthouse@12.2.3', url, '--quiet', '--output=json',
+    const [command, ...first] = opts['lighthouse-bin'] ? [path.resolve(opts['lighthouse-bin'])]
+      : ['npx', '-y', 'lighthouse@12.2.3'];
+    const child = spawn(command, [...first, url, '--quiet', '--output=json',
       `--output-path=${path.join(out, name + '.json')}`, '--only-categories=performance,accessibility',
       '--chrome-flags=--headless=new --no-sandbox --disable-gpu --mute-audio', ...extra],
     { stdio: ['ignore', 'ignore', 'inherit'],
@@ -270,18 +303,20 @@ if (lighthouseRuns > 0) {
       try { resolve(JSON.parse(fs.readFileSync(path.join(out, name + '.json'), 'utf8'))); } catch { resolve(null); }
     });
   });
-  console.log('== Lighthouse 12.2.3, mobile');
+  console.log('== Lighthouse 12.2.3, mobile and desktop');
   const score = (r, c) => Math.round(100 * r.categories[c].score);
-  const ms = (r, a) => r.audits[a] ? (r.audits[a].numericValue / 1000).toFixed(1) + ' s' : '-';
+  // A time Lighthouse could not measure (no largest contentful paint: the canvas never counts).
+  const ms = (r, a) => Number.isFinite(r.audits[a]?.numericValue) ? (r.audits[a].numericValue / 1000).toFixed(1) + ' s' : 'none';
   const mark = (r) => {
     const item = (r.audits['user-timings'].details?.items || []).find((i) => i.name === 'hanemari-title');
     return item ? (item.startTime / 1000).toFixed(2) + ' s' : 'not reached';
   };
   for (let i = 0; i < lighthouseRuns; ++i) {
-    const load = os.loadavg()[0].toFixed(1);
+    const loadBefore = load();
     const simulated = await run('simulated', []);
     const applied = await run('applied', ['--throttling-method=devtools']);
-    if (!simulated || !applied) {
+    const desktop = await run('desktop', ['--preset=desktop']);
+    if (!simulated || !applied || !desktop) {
       console.log('  did not run (see above)');
       continue;
     }
@@ -290,9 +325,12 @@ if (lighthouseRuns > 0) {
                 ` time to interactive ${ms(simulated, 'interactive')}, total blocking time ${ms(simulated, 'total-blocking-time')},` +
                 ` layout shift ${simulated.audits['cumulative-layout-shift'].numericValue.toFixed(3)},` +
                 ` total bytes ${simulated.audits['total-byte-weight'].numericValue}` +
-                ` (load average ${load})`);
+                ` (${loadBefore})`);
     console.log(`  link applied: first title frame ${mark(applied)}, time to interactive ${ms(applied, 'interactive')},` +
                 ` performance ${score(applied, 'performance')}`);
+    console.log(`  desktop: performance ${desktop.categories.performance.score === null ? 'none' : score(desktop, 'performance')},` +
+                ` largest contentful paint ${ms(desktop, 'largest-contentful-paint')};` +
+                ` mobile's: ${ms(simulated, 'largest-contentful-paint')} (${load()})`);
   }
   server.close();
   fs.rmSync(out, { recursive: true, force: true });

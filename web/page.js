@@ -109,6 +109,7 @@
   }
   function gesture() {
     gestured = true;
+    startPlaying();
     Module.hmAudioLive = true;
     resumeAudio();
   }
@@ -383,13 +384,33 @@
     }
     return '/' + parts.join('/');
   }
-  Module.hmFilePending = (path) => later.has(resolvePath(path));
+  // A file the game asks for (a track it loads, an atlas it waits for) is fetched at once,
+  // beside whatever else is on its way; the files fetched for later wait for it.
+  const asked = new Set();  // the fetches of files the game asked for, until they end
+  function fetchAsked(entry) {
+    const fetching = fetchLater(entry);
+    if (!entry.asked) {
+      entry.asked = true;
+      asked.add(fetching);
+      fetching.then(() => asked.delete(fetching));
+    }
+    return fetching;
+  }
+  Module.hmFilePending = (path) => {
+    const entry = later.get(resolvePath(path));
+    // A stage's track, or the music room's: the player is playing.
+    if (entry && entry.file.when === 'play') {
+      fetchAsked(entry);
+      startPlaying();
+    }
+    return !!entry;
+  };
   Module.hmFileArrival = async (path) => {
     const entry = later.get(resolvePath(path));
     if (!entry) return;
     loading.style.display = '';
     bar.style.width = '0';
-    await fetchLater(entry);
+    await fetchAsked(entry);
     loading.style.display = 'none';
   };
   // The language the game starts in, found as its main finds it (src/app/main.cpp): the kept
@@ -490,8 +511,23 @@
   }
   let allArrived;
   const everything = new Promise((resolve) => { allArrived = resolve; });
+  // Behind the title: its own sounds, smallest first. The rest (the other language's atlas,
+  // the stages' tracks), for playing on and offline, only once the player plays: a first key,
+  // click or touch, or a track the game asks for; one file after the other, each after the
+  // files the game asked for meanwhile. With the build kept for offline (a service worker
+  // answers from its cache) the rest costs no network and follows at once, as a newer build
+  // waits for this page to have all its files.
+  let startPlaying;
+  const playing = new Promise((resolve) => { startPlaying = resolve; });
+  if (navigator.serviceWorker && navigator.serviceWorker.controller) startPlaying();
   async function fetchTheRest() {
-    for (const entry of [...later.values()]) await fetchLater(entry);
+    const entries = [...later.values()];
+    for (const entry of entries) if (entry.file.when === 'title') await fetchLater(entry);
+    await playing;
+    for (const entry of entries) {
+      while (asked.size) await Promise.all(asked);
+      await fetchLater(entry);
+    }
     allArrived();
   }
   async function fetchAll() {
@@ -604,6 +640,7 @@
     for (const path of later.keys()) makeFolders(path);
     restoreSettings();
     loading.style.display = 'none';
+    loading.querySelector('p').remove();  // the bar alone when the game waits for a file
     canvas.focus();
     performance.mark('hanemari-main');  // what came before is what the start waited for
     fetchTheRest();
@@ -628,7 +665,8 @@
       filesDiffer: (list) => 'サーバーにあるゲームのファイルのうち、次のものが届かないか、この版のものではありません: ' + list + '。しばらくしてからページを再読み込みしてください。',
       stopped: (why) => 'ゲームが止まりました（' + why + '）。ページを再読み込みしてください。',
       keptNow: '記録と設定を保存しました。',
-      notKeptHere: 'このブラウザではページが何も保存できないため、記録と設定はこのページを閉じると失われます。' },
+      notKeptHere: 'このブラウザではページが何も保存できないため、記録と設定はこのページを閉じると失われます。',
+      turn: '横向きにすると画面が大きくなります' },
     en: { move: 'move', dash: 'dash', jump: 'jump', door: 'at a door: enter', confirm: 'choose',
       menu: 'menu', fullscreen: 'Fullscreen (F11)', gap: ' · ', canvas: '跳鞠譚 game screen',
       controls: { 0: ['OK', 'Confirm'], 1: ['Dash', 'Dash (hold)'], 2: ['Jump', 'Jump'],
@@ -642,7 +680,8 @@
       mixedBuild: (list) => 'The game\'s files on the server are of different versions (an update may be under way): ' + list + '. Reload the page in a while.',
       filesDiffer: (list) => 'These of the game\'s files on the server did not arrive or are not of this version: ' + list + '. Reload the page in a while.',
       stopped: (why) => 'The game stopped (' + why + '). Reload the page to play again.',
-      notKeptHere: 'This browser lets the page keep nothing: your records and settings are lost when the page closes.' },
+      notKeptHere: 'This browser lets the page keep nothing: your records and settings are lost when the page closes.',
+      turn: 'Turn the phone sideways for a larger picture' },
   };
   // Until the game says it, the language it is expected to start in.
   let language = firstAtlas.includes('_en.') ? words.en : words.ja;
@@ -667,6 +706,7 @@
       button.setAttribute('aria-label', name);
     }
     padFace.setAttribute('aria-label', language.pad);
+    turn.textContent = language.turn;
     // The legend: each game key by the key bound to it; P opens the menu unless it is bound
     // (Escape does too, but in a browser it also leaves fullscreen, so it is not offered).
     const [confirm, dash, jump, up, , left, right] = codes;
@@ -810,10 +850,27 @@
   addEventListener('pointerdown', (e) => { if (e.pointerType === 'touch') showTouch(true); }, true);
   addEventListener('keydown', (e) => { if (e.isTrusted) showTouch(false); }, true);
   addEventListener('gamepadconnected', () => showTouch(false));
-  // The controls' place: beside a picture as high as the screen (landscape), or in portrait
-  // right under a picture as wide as it at the top, so that the eye moves little between the
-  // two (the room left over stays below); at least a thumb's room, their size from the room
-  // they get.
+  // The controls' place and size (CSS pixels). Every target is at least 44 x 44, a thumb's
+  // (Apple asks 44 pt, Material 48 dp): the pad at least 132 across, so that each of its arrows
+  // (34 % of it) is 44; a button at least 56, so that the pause button (0.85 of one high) is
+  // 47; 18 % of a button between two. Landscape: the pad left and the buttons right of a
+  // picture as high as the screen, in the bars it leaves, widened to the controls' room where
+  // the bars are too narrow. Portrait: the picture at the top, as wide as the screen; the
+  // controls at the bottom, under the thumbs, as large as half the width allows; the room
+  // between them says, where the picture would be larger held the other way, that turning the
+  // phone makes it so.
+  const turn = document.getElementById('turn');
+  const padSmallest = 132, buttonSmallest = 56;
+  const clusterHigh = 3.36;  // the buttons' cluster, in buttons (shell.html: 0.85 + 1 + 1.15 + two gaps)
+  function landscapeSide(width, height) {
+    const thumb = Math.max(padSmallest + 8, Math.min(160, width * 0.15));
+    return Math.min(width * 0.3, Math.max(thumb, (width - height * 4 / 3) / 2));
+  }
+  // The picture's width on a screen of this size with the touch controls.
+  function pictureWidth(width, height) {
+    if (width < height) return width;
+    return Math.min(width - 2 * landscapeSide(width, height), height * 4 / 3);
+  }
   function placeControls() {
     const style = getComputedStyle(stage);
     const width = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
@@ -821,22 +878,22 @@
     const landscape = width >= height;
     stage.classList.toggle('landscape', landscape);
     stage.classList.toggle('portrait', !landscape);
-    if (!document.body.classList.contains('touch')) return;
+    const touch = document.body.classList.contains('touch');
+    // A fifth larger held the other way is worth saying.
+    turn.hidden = !touch || landscape || pictureWidth(height, width) < 1.2 * pictureWidth(width, height);
+    if (!touch) return;
     let pad, button;
     if (landscape) {
-      const thumb = Math.min(160, Math.max(112, width * 0.15));
-      const side = Math.min(width * 0.3, Math.max(thumb, (width - height * 4 / 3) / 2));
+      const side = landscapeSide(width, height);
       stage.style.setProperty('--side', side + 'px');
-      pad = Math.min(side - 12, height * 0.5, 200);
-      button = Math.min((side - 12) / 2.4, (height - 16) / 3.3, 84);
+      pad = Math.max(padSmallest, Math.min(side - 8, height * 0.5, 200));
+      button = Math.max(buttonSmallest, Math.min((side - 8) / 2.4, (height - 16) / clusterHigh, 84));
     } else {
-      const above = Math.min(width * 3 / 4, height - 190);
-      pad = Math.min(width / 2 - 16, height - above - 16, 200);
-      button = Math.min((width / 2 - 16) / 2.4, (height - above - 16) / 3.3, 84);
-      // The buttons' cluster is 3.11 buttons high (shell.html), the pad its own size; 8 px
-      // of margin above and below them.
-      const below = Math.max(Math.floor(pad), 3.11 * Math.floor(button)) + 16;
-      stage.style.setProperty('--above', above + 'px');
+      pad = Math.max(padSmallest, Math.min(width / 2 - 16, 200));
+      button = Math.max(buttonSmallest, Math.min((width / 2 - 16) / 2.4, 84));
+      // 12 px of margin above and below the controls (below: the screen's edge, a home bar).
+      const below = Math.max(Math.floor(pad), clusterHigh * Math.floor(button)) + 24;
+      stage.style.setProperty('--above', Math.min(width * 3 / 4, height - below) + 'px');
       stage.style.setProperty('--below', below + 'px');
     }
     stage.style.setProperty('--pad', Math.floor(pad) + 'px');

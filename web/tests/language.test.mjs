@@ -83,6 +83,7 @@ for (const c of [
   test(`${c.name}: only the ${c.first} text atlas before the game starts, the other after`, async () => {
     const game = await openGame(c);
     assert.deepEqual(game.atlasesBeforeMain, [c.first]);
+    await game.page.keyboard.press('KeyQ');  // the player plays: the rest follows (a key the game ignores)
     await waitFor(game.page, () => performance.getEntriesByType('resource')
       .filter((e) => /text_atlas_\w+\.bin$/.test(e.name)).length === 2, 'both text atlases fetched');
     assert.equal(game.asked[0], c.first, `asked for ${game.asked}`);
@@ -95,6 +96,7 @@ test('English chosen in the pause menu before its atlas arrived waits for it and
   async () => {
     // The menu in English once its atlas is there: what the player must see.
     const ready = await openGame({ browserLanguage: 'ja-JP' });
+    await ready.page.keyboard.press('KeyQ');
     await waitFor(ready.page, () => performance.getEntriesByType('resource')
       .some((e) => /text_atlas_en\.bin$/.test(e.name)), 'the English atlas fetched');
     await openLanguageRow(ready.page);

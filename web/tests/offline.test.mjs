@@ -60,8 +60,14 @@ async function open(url) {
 
 const started = (page) => waitFor(page, 'window.hanemari && window.hanemari.firstFrameMs !== null', 'the game\'s first picture', long);
 const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('hanemari-')).sort());
+// The player plays (a first key: a key the game does not use); on a first visit the page then
+// fetches the rest of the build behind the game.
+const play = (page) => page.keyboard.press('KeyQ');
 // Once every file has arrived, the page registers its service worker and it holds the build.
-const keptForOffline = (page) => waitFor(page, 'window.hanemari.offline === "ready"', 'the build kept for offline play', long);
+async function keptForOffline(page) {
+  await play(page);
+  await waitFor(page, 'window.hanemari.offline === "ready"', 'the build kept for offline play', long);
+}
 
 // A second build made from `from`: the page, its scripts, the wasm (a custom section of its own
 // at the end, which the runtime skips) and one sound changed, listed again.
@@ -103,7 +109,8 @@ test('the zip, from a subfolder, installs and plays again with the server gone',
   // The title is the game's name in the language the game chose for this browser.
   assert.deepEqual(state, { controlled: true, title: state.lang === 'en' ? 'Hanemari' : '跳鞠譚',
     lang: state.lang, exitCode: null });
-  // The stages' tracks, fetched behind the title, come from the cache too.
+  // The stages' tracks come from the cache too, at once: with the build kept, the page takes
+  // every file behind the title, as it costs no network.
   await waitFor(page, () => {
     try { return Module.FS.stat('/data/BGM/music01.mp3').size > 0; } catch { return false; }
   }, 'a stage\'s track from the cache', long);
@@ -235,7 +242,7 @@ describe('a first visit during a deployment', () => {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.goto(s.url + '?mute=1');
-      await page.waitForFunction('window.hanemari && (window.hanemari.done || window.hanemari.firstFrameMs !== null)', long);
+      await waitFor(page, 'window.hanemari && (window.hanemari.done || window.hanemari.firstFrameMs !== null)', 'the game started or stopped', long);
       const state = await page.evaluate(() => ({
         started: window.hanemari.firstFrameMs !== null,
         said: document.getElementById('legend').className === 'said' ? document.getElementById('legend').textContent : '',

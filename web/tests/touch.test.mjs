@@ -38,12 +38,13 @@ after(async () => {
 });
 
 // ---- The page ----------------------------------------------------------------------------
-// A page on `device` (a KnownDevices name, or a viewport), at `query`, with the title shown.
+// A page on `device` (a KnownDevices name, a device of ours, or a viewport), at `query`, with
+// the title shown.
 async function open(device, query = '', prepare = null) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  if (typeof device === 'string') await page.emulate(KnownDevices[device]);
+  if (typeof device === 'string') await page.emulate(KnownDevices[device] || devices[device]);
   else await page.setViewport(device);
   if (prepare) await page.evaluateOnNewDocument(prepare);
   await page.evaluateOnNewDocument(() => {
@@ -166,7 +167,10 @@ function rects(page) {
     return {
       canvas: r(document.getElementById('canvas')),
       controls: [...document.querySelectorAll('.touch-controls button')].map((e) =>
-        ({ name: e.getAttribute('aria-label'), shown: e.offsetParent !== null, ...r(e) })),
+        ({ name: e.getAttribute('aria-label'), shown: e.offsetParent !== null,
+          onPad: !!e.closest('#pad'), ...r(e) })),
+      turn: { shown: !document.getElementById('turn').hidden,
+        text: document.getElementById('turn').textContent, ...r(document.getElementById('turn')) },
       pad: r(document.getElementById('pad')), buttons: r(document.getElementById('buttons')),
       face: r(document.querySelector('#pad .face')),
       view: { width: visualViewport.width, height: visualViewport.height, scale: visualViewport.scale,
@@ -182,10 +186,21 @@ const inside = (a, view) => a.left >= 0 && a.top >= 0 && a.right <= view.width +
 const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 
 // ---- Phones and tablets: the whole picture, and the controls around it --------------------
-const devices = ['iPhone SE', 'iPhone SE landscape', 'iPhone 13 Pro Max',
-  'iPhone 13 Pro Max landscape', 'iPad Mini', 'iPad Mini landscape'];
-for (const device of devices) {
-  test(`${device}: the whole picture, with named touch controls beside or below it`, { timeout: budget(240000) }, async () => {
+// The Pixel 7 as Chromium's DevTools list it (puppeteer's list stops at the Pixel 5).
+const pixel7 = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+const devices = {
+  'Pixel 7': { viewport: { ...pixel7, isLandscape: false }, userAgent: KnownDevices['Pixel 5'].userAgent },
+  'Pixel 7 landscape': { viewport: { ...pixel7, width: pixel7.height, height: pixel7.width, isLandscape: true },
+    userAgent: KnownDevices['Pixel 5 landscape'].userAgent },
+};
+// Each held both ways; `turn`: the page suggests turning it (the picture a fifth larger or more
+// in landscape).
+const layouts = [['iPhone SE', false], ['iPhone 13', true], ['Pixel 7', true], ['Galaxy S8', true],
+  ['iPad Mini', false]].flatMap(([d, turn]) => [[d, turn], [d + ' landscape', false]]);
+const thumb = 44;  // CSS px: the least a target may be across
+const apart = 8;   // CSS px between two targets
+for (const [device, turn] of layouts) {
+  test(`${device}: the whole picture, with touch controls a thumb can hit beside or below it`, { timeout: budget(240000) }, async () => {
     const { page, errors } = await open(device);
     await waitFor(page, () => document.body.classList.contains('touch'), 'the touch controls', { timeout });
     const r = await rects(page);
@@ -197,16 +212,32 @@ for (const device of devices) {
       assert.ok(c.shown && c.name, `${c.name} shown and named`);
       assert.ok(inside(c, r.view), `${c.name} on screen: ${JSON.stringify(c)}`);
       assert.ok(!overlaps(c, r.canvas), `${c.name} off the picture: ${JSON.stringify(c)}`);
+      assert.ok(c.right - c.left >= thumb && c.bottom - c.top >= thumb,
+        `${c.name}: ${c.right - c.left} x ${c.bottom - c.top} px`);
     }
+    // The targets a finger goes to one at a time: the pad (its arrows are parts of one face a
+    // thumb slides across) and each button, never nearer each other than `apart`.
+    const targets = [{ name: 'pad', ...r.face }, ...r.controls.filter((c) => !c.onPad)];
+    for (const [i, a] of targets.entries())
+      for (const b of targets.slice(i + 1)) {
+        const grown = { left: a.left - apart, top: a.top - apart, right: a.right + apart, bottom: a.bottom + apart };
+        assert.ok(!overlaps(grown, b), `${a.name} and ${b.name} at least ${apart} px apart: ${JSON.stringify([a, b])}`);
+      }
     if (r.view.width > r.view.height)
       assert.ok(r.pad.right <= r.canvas.left && r.buttons.left >= r.canvas.right, 'landscape: pad left, buttons right');
     else {
-      assert.ok(r.pad.top >= r.canvas.bottom && r.buttons.top >= r.canvas.bottom, 'portrait: controls below');
-      // Picture at the top, the controls right under it: no wide black band between the two.
+      // The picture at the top, the controls at the bottom under the thumbs; the room between
+      // them is no black half of the screen.
       assert.ok(r.canvas.top <= 1, `portrait: the picture at the top (${r.canvas.top})`);
-      const gap = Math.min(r.face.top, ...r.controls.map((c) => c.top)) - r.canvas.bottom;
-      assert.ok(gap >= 0 && gap <= 24, `portrait: ${gap} px between the picture and the controls`);
+      const controlsTop = Math.min(r.face.top, ...r.controls.map((c) => c.top));
+      const controlsBottom = Math.max(r.face.bottom, ...r.controls.map((c) => c.bottom));
+      assert.ok(controlsTop >= r.canvas.bottom && r.view.height - controlsBottom <= 32,
+        `portrait: the controls at the bottom, under the picture: ${controlsTop} to ${controlsBottom}`);
+      assert.ok(controlsTop - r.canvas.bottom <= 0.4 * r.view.height,
+        `portrait: ${controlsTop - r.canvas.bottom} px between the picture and the controls`);
     }
+    assert.equal(r.turn.shown, turn, `the suggestion to turn the phone: ${r.turn.text}`);
+    if (turn) assert.ok(!overlaps(r.turn, r.canvas) && r.turn.text, 'the suggestion under the picture');
     assert.ok(!r.legend.shown, 'the keyboard legend gives way to the controls');
     assert.deepEqual(errors, []);
     await page.close();
