@@ -15,9 +15,18 @@ failures=0 runs=0
 limit=500000 # KB
 case $(ldd "$game") in *libasan*) limit=unlimited ;; esac
 
+# A row's time limit is for an unloaded machine: it grows with the load per core when the row
+# runs (at most tenfold), as the browser tests' budgets do, so a busy machine is no failure
+# while a read that never ends still is one.
+slowness() {
+  local load cores
+  read -r load _ </proc/loadavg
+  cores=$(nproc)
+  awk -v l="$load" -v c="$cores" 'BEGIN { s = l / c; if (s < 1) s = 1; if (s > 10) s = 10; print int(s + 0.999) }'
+}
 # check NAME CODE PHRASE SECONDS: the last run's exit code, stderr and time taken.
 check() {
-  local name=$1 want=$2 phrase=$3 seconds=$4 problem=""
+  local name=$1 want=$2 phrase=$3 seconds=$(($4 * $(slowness))) problem=""
   runs=$((runs + 1))
   [ "$code" = "$want" ] || problem="exit $code (expected $want)"
   [ -z "$phrase" ] || grep -qF -- "$phrase" err || problem="$problem; stderr lacks '$phrase'"
