@@ -98,6 +98,12 @@ int main(int argc, char** argv) {
     // browser can bind (font.cpp composes them).
     std::vector<std::string> names;
     for (int usage : browserKeyUsages()) names.push_back(keyName(usage));
+    // ... and for the touch controls and a pad's buttons, which the lines name instead while
+    // the player holds them.
+    for (InputKind input : {InputKind::Touch, InputKind::Pad})
+        for (Language language : {Language::Japanese, Language::English})
+            for (int key = 0; key < kGameKeyCount; ++key)
+                names.push_back(controlName(key, input, language));
     std::vector<const char*> namePointers;
     for (const std::string& name : names) namePointers.push_back(name.c_str());
     prepareKeyLinePieces(namePointers.data(), int(namePointers.size()));

@@ -49,6 +49,12 @@ DemoCursor cursor;
 int postedAction = 0;
 int deliveredAction = 0;
 
+// What the player last pressed with, and whether the page's Retry control is offered: the
+// shell's texts and the page's controls follow them; the game and its demos never see them.
+// Kept across runs of the kit (the page tells of touch before main starts).
+InputKind lastKind = InputKind::Keys;
+bool retryOffered = false;
+
 bool deliverAction() {
     if (deliveredAction) return true;
     if (options.replay) {
@@ -201,7 +207,23 @@ void kit::focusChanged(bool gained) {
 
 void kit::closeRequested() { closed = true; }
 
-void kit::padButtonPressed(PadButton button) { responderPadButton(button); }
+void kit::padButtonPressed(PadButton button) {
+    inputSeen(InputKind::Pad);
+    responderPadButton(button);
+}
+
+void kit::inputSeen(InputKind kind) {
+    if (kind == lastKind) return;
+    lastKind = kind;
+    // The overlay's texts name the controls: a menu holding the game shows them again.
+    if (running) markWindowDirty();
+}
+
+bool kit::retryControlOffered() { return retryOffered; }
+
+InputKind lastInputKind() { return options.replay ? InputKind::Keys : lastKind; }
+
+void offerRetryControl(bool offered) { retryOffered = offered; }
 
 void kit::initInput() {
     forgetKeys();
@@ -228,7 +250,7 @@ int boundKeyName(int key, char name[kKeyNameSize]) {
     for (int g = 0; g < kGameKeyCount; ++g)
         if (kGameKeyCodes[g] == key) {
             responderNameKey(binding(g), name);
-            return binding(g) != kDefaultBindings[g];
+            return binding(g) != kDefaultBindings[g] || lastInputKind() != InputKind::Keys;
         }
     return 0;
 }

@@ -98,6 +98,10 @@ constexpr int kOtherKey = 0;
 void keyChanged(int code, bool down, int usage = 0);
 // A game controller's button went down.
 void padButtonPressed(PadButton button);
+// The player pressed something with `kind` (before its keyChanged, for touch controls).
+void inputSeen(InputKind kind);
+// Whether the responder offers the page's Retry control now (offerRetryControl).
+bool retryControlOffered();
 // The window gained or lost the keyboard.
 void focusChanged(bool focused);
 // The window's close button (or the page going away).

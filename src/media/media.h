@@ -10,6 +10,9 @@
 #include <string>
 
 enum class Language : uint8_t { Japanese, English };
+// What the player last pressed with: the keyboard, the page's on-screen touch controls or a
+// game controller. The texts that name keys name what the player holds (boundKeyName).
+enum class InputKind : uint8_t { Keys, Touch, Pad };
 
 struct Demo;        // src/media/record/demo.h
 struct OutputFile;  // src/media/files/output_file.h
@@ -88,8 +91,9 @@ inline int drawRandom(uint64_t& state, int max) {
 Language textLanguage();
 // screens, each frame: the name of the key the player bound to the game key `key` (KeyEnter,
 // KeyC, ...), as the pause menu's Controls page names it, written into `name`; 1 when it is
-// not the default key, 0 while it is (the screens then use their own word for it). Traces
-// nothing.
+// not the default key, 0 while it is (the screens then use their own word for it). While the
+// player's last input was touch or a pad (never in a replay of its own), the on-screen
+// control's or the pad button's name instead, and 1. Traces nothing.
 constexpr int kKeyNameSize = 32;  // bytes, the terminating zero included
 int boundKeyName(int key, char name[kKeyNameSize]);
 

@@ -47,7 +47,8 @@ struct Responder {
     // beside it.
     void (*pointer)(int x, int y);
     // The name of the key at USB HID usage `usage`, as the player is shown it, into `name`
-    // (kKeyNameSize bytes with its end).
+    // (kKeyNameSize bytes with its end); while lastInputKind() is not Keys, the name of the
+    // on-screen control or pad button that acts as that key.
     void (*nameKey)(int usage, char* name);
 };
 
@@ -59,6 +60,14 @@ void setResponder(const Responder* responder);
 
 // The USB HID usages the game keys are bound to (GameKey order); the kit keeps a copy.
 void setBindings(const int usages[kGameKeyCount]);
+// What the player last pressed with (keys, touch controls, pad), for texts that name controls.
+// Kept outside the game and its demos: a replay neither reads nor changes it.
+InputKind lastInputKind();
+// The page's Retry control is shown (the browser's touch controls), until withdrawn.
+void offerRetryControl(bool offered);
+// The key that retries a stage at once (the touch controls' Retry sends it): USB HID's Again,
+// which no keyboard the game binds has.
+constexpr int kRetryUsage = 121;
 // The language textLanguage() reports from now on.
 void setTextLanguage(Language language);
 // The options the kit was configured with.

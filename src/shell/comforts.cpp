@@ -134,9 +134,12 @@ bool opensMenu(int code) {
     return !isBound(code) && (code == kEscape || code == kPause || code == kP);
 }
 
-// On the game-over screen R retries at once, unless the player bound it to a game key.
+// On the game-over screen R retries at once, unless the player bound it to a game key; so does
+// the touch controls' Retry.
 bool retryKeyFree() { return !isBound(kR); }
-bool retriesNow(int code) { return code == kR && retryKeyFree() && gameOverShown(world); }
+bool retriesNow(int code) {
+    return ((code == kR && retryKeyFree()) || code == kRetryUsage) && gameOverShown(world);
+}
 
 // The menu's meaning of a key; false when the key means nothing there.
 bool menuInputOf(int code, MenuInput& input) {
@@ -236,6 +239,7 @@ void fullscreenChanged(bool fullscreen) {
 
 void pointerPressed(int x, int y) {
     if (!live() || !menu.open) return;
+    menu.input = lastInputKind();
     apply(menuPointer(menu, current, x, y));
 }
 
@@ -247,8 +251,11 @@ bool keyIsRead(int usage) {
 bool comfortKey(int code) {
     if (!listening()) return false;
     if (menu.open) {
+        menu.input = lastInputKind();
         if (menu.rebinding >= 0) {
-            apply(menuRebind(menu, current, code, code == kEscape));
+            // A touch control is no new key: it would bind (and swap) the key it stands for.
+            const bool cancel = code == kEscape || menu.input != InputKind::Keys;
+            apply(menuRebind(menu, current, code, cancel));
             return true;
         }
         if (code == kPause || (code == kP && !isBound(code))) {
@@ -278,6 +285,7 @@ bool comfortKey(int code) {
 
 void comfortPadButton(PadButton button) {
     if (!listening()) return;
+    menu.input = lastInputKind();
     if (!menu.open) {
         dismissHint();
         if (button == PadButton::Back) openPauseMenu();
@@ -320,14 +328,16 @@ void comfortFocusLost() {
 
 const Overlay* currentOverlay() {
     if (!live()) return nullptr;
+    const InputKind input = lastInputKind();
     if (menu.open) {
+        menu.input = input;
         menuOverlay(menu, current, language, overlay);
     } else if (noteUntil > framesPresented()) {
         noteOverlay(noteText.c_str(), overlay);
     } else if (hintShown) {
-        hintOverlay(current, language, overlay);
-    } else if (gameOverShown(world) && retryKeyFree()) {
-        noteOverlay(retryNoteText(language), overlay);
+        hintOverlay(current, language, overlay, input);
+    } else if (gameOverShown(world) && (retryKeyFree() || input != InputKind::Keys)) {
+        noteOverlay(retryNoteText(language, input), overlay);
     } else {
         overlay = Overlay{};
         const bool ghostShown = ghostOverlay(overlay);
@@ -341,12 +351,22 @@ const Overlay* currentOverlay() {
 void comfortFrame() {
     progressFrame();
     ghostFrame(current.ghost);
+    // The page's Retry control, while the game-over screen shows.
+    offerRetryControl(live() && !menu.open && gameOverShown(world));
     // The note's last frame: the picture must be shown once more without it.
     if (noteUntil != 0 && noteUntil == framesPresented()) repaintWindow();
 }
 
-// The key names the Controls page shows, for the game's lines that name keys.
+// The key names the Controls page shows, for the game's lines that name keys; the controls the
+// player holds instead while they play by touch or with a pad.
 void nameKey(int usage, char* name) {
+    const InputKind input = lastInputKind();
+    if (input != InputKind::Keys)
+        for (int g = 0; g < kGameKeyCount; ++g)
+            if (current.bindings[g] == usage) {
+                std::snprintf(name, kKeyNameSize, "%s", controlName(g, input, language));
+                return;
+            }
     std::snprintf(name, kKeyNameSize, "%s", keyName(usage).c_str());
 }
 

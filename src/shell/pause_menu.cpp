@@ -31,6 +31,23 @@ struct Words {
     const char* screenshot;
     const char* screenshotFailed;
     const char* retryNote;
+    // The same texts for a player on the touch controls and on a pad: the controls they hold,
+    // which are fixed (the Controls page binds keyboard keys only).
+    const char* hintTouch;
+    const char* hintPad;
+    const char* menuHelpTouch;
+    const char* menuHelpPad;
+    const char* controlsFixedTouch;
+    const char* controlsFixedPad;
+    const char* retryNoteTouch;
+    const char* retryNotePad;
+    // Quit game, asked once: the row's label and the help line while it asks.
+    const char* quitAsk;
+    const char* quitAskHelp;
+    // The controls as the texts name them, in GameKey order: the on-screen ones by their
+    // labels (page.js), a pad's by its buttons (the kit's mapping).
+    const char* touchNames[kGameKeyCount];
+    const char* padNames[kGameKeyCount];
 };
 
 constexpr Words kJapanese = {
@@ -53,6 +70,19 @@ constexpr Words kJapanese = {
     "画面写真を保存しました",
     "画面写真を保存できませんでした",
     "R: ステージをやり直す",
+    "‖:メニュー　ダッシュを押したまま:走る　扉で▲:入る",
+    "Back:メニュー　X:ダッシュ　A:ジャンプ　↑:扉に入る",
+    "項目を2回タップで決定　‖:ゲームに戻る",
+    "A:決定　B:戻る　←→:変更",
+    "画面のボタンは固定です（キーボード用の設定）",
+    "パッドのボタンは固定です（キーボード用の設定）",
+    "「やり直す」でステージをやり直す",
+    "Back:メニュー→ステージをやり直す",
+    "本当に終了しますか？",
+    "もう一度選ぶと終了します",
+    // 決定 is also the verb the lines use with it: quoted, so that "「決定」で決定" reads.
+    {"「決定」", "ダッシュ", "ジャンプ", "▲", "▼", "◀", "▶"},
+    {"Start", "X", "A", "↑", "↓", "←", "→"},
 };
 
 constexpr Words kEnglish = {
@@ -75,10 +105,27 @@ constexpr Words kEnglish = {
     "Screenshot saved",
     "The screenshot could not be saved",
     "R: retry the stage",
+    "‖: menu   hold Dash to run   ▲ at a door: enter",
+    "Back: menu   X: dash   A: jump   ↑ at a door: enter",
+    "Tap a row twice to use it   ‖: resume",
+    "A: choose   B: back   ←→: change",
+    "On-screen controls are fixed (keyboard keys)",
+    "Pad buttons are fixed (keyboard keys)",
+    "Tap Retry to play the stage again",
+    "Back: menu, then Retry stage",
+    "Really quit?",
+    "Choose it again to quit",
+    {"OK", "Dash", "Jump", "▲", "▼", "◀", "▶"},
+    {"Start", "X", "A", "↑", "↓", "←", "→"},
 };
 
 const Words& words(Language language) {
     return language == Language::English ? kEnglish : kJapanese;
+}
+
+// The text of the three that fits what the player holds.
+const char* forInput(InputKind input, const char* keys, const char* touch, const char* pad) {
+    return input == InputKind::Touch ? touch : input == InputKind::Pad ? pad : keys;
 }
 
 // Labels in the table are by Language.
@@ -229,10 +276,13 @@ void openMenu(PauseMenu& menu) {
     menu.page = MenuPage::Main;
     menu.cursor = RowResume;
     menu.rebinding = -1;
+    menu.quitAsked = false;
 }
 
 MenuResult menuInput(PauseMenu& menu, Settings& s, MenuInput input) {
     if (!menu.open) return MenuResult::Nothing;
+    // Anything but choosing Quit again takes the question back.
+    if (!(input == MenuInput::Confirm && menu.cursor == RowQuit)) menu.quitAsked = false;
     switch (input) {
         case MenuInput::Up:
             menu.cursor = nextRow(menu, -1);
@@ -257,7 +307,8 @@ MenuResult menuInput(PauseMenu& menu, Settings& s, MenuInput input) {
     }
     if (menu.page == MenuPage::Controls) {
         if (menu.cursor < kGameKeyCount) {
-            menu.rebinding = menu.cursor;
+            // Touch controls and a pad's buttons are fixed: only a keyboard's key is bound here.
+            if (menu.input == InputKind::Keys) menu.rebinding = menu.cursor;
             return MenuResult::Nothing;
         }
         if (menu.cursor == kRowDefaults) {
@@ -274,6 +325,11 @@ MenuResult menuInput(PauseMenu& menu, Settings& s, MenuInput input) {
             menu.open = false;
             return MenuResult::Close;
         case RowQuit:
+            // Asked once: the first choice asks, the second leaves.
+            if (!menu.quitAsked) {
+                menu.quitAsked = true;
+                return MenuResult::Nothing;
+            }
             menu.open = false;
             return MenuResult::Quit;
         case RowRetry:
@@ -306,6 +362,7 @@ MenuResult menuPointer(PauseMenu& menu, Settings& s, int x, int y) {
     }
     if (row < 0) return MenuResult::Nothing;
     const bool selected = row == menu.cursor;
+    if (!selected) menu.quitAsked = false;
     menu.cursor = row;
     if (menu.page == MenuPage::Main && x >= kValueX - 10 && valueRow(row)) {
         const int middle = (kValueX - 10 + right) / 2;
@@ -339,7 +396,9 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
         addText(o, kLabelX, kTitleY, w.paused);
         const int l = languageIndex(language);
         for (int i = 0; i < kMainRows; ++i)
-            if (rowShown(menu, i)) addText(o, kLabelX, row(i), settingOfMenuRow(i).label[l]);
+            if (rowShown(menu, i))
+                addText(o, kLabelX, row(i),
+                        i == RowQuit && menu.quitAsked ? w.quitAsk : settingOfMenuRow(i).label[l]);
         for (int i = 0; i < kMainRows; ++i) {
             const SettingRow& r = settingOfMenuRow(i);
             if (!rowShown(menu, i)) continue;
@@ -370,8 +429,13 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
         const bool escFree = !bound(kEscUsage), pFree = !bound(kPUsage);
         const int openers = escFree && pFree ? 0 : escFree ? 1 : pFree ? 2 : 3;
         const char* help = menu.screenshotOffered ? w.menuKeys : w.menuKeysWithoutScreenshot;
-        if (menu.refusedScale > 0 && menu.cursor == RowScale && rowShown(menu, RowScale)) {
+        if (menu.quitAsked) {
+            addText(o, kCursorX, helpY, w.quitAskHelp, kGreyColour);
+        } else if (menu.refusedScale > 0 && menu.cursor == RowScale && rowShown(menu, RowScale)) {
             addFormatted(o, kCursorX, helpY, w.scaleRefusedFormat, menu.refusedScale, kGreyColour);
+        } else if (menu.input != InputKind::Keys) {
+            addText(o, kCursorX, helpY, forInput(menu.input, "", w.menuHelpTouch, w.menuHelpPad),
+                    kGreyColour);
         } else if (openers == 0) {
             addText(o, kCursorX, helpY, help, kGreyColour);
         } else if (o.textCount < kMaxOverlayTexts) {
@@ -391,14 +455,21 @@ void menuOverlay(const PauseMenu& menu, const Settings& s, Language language, Ov
         }
         addText(o, kLabelX, row(kRowDefaults), w.defaults);
         addText(o, kLabelX, row(kRowBack), w.back);
-        addText(o, kCursorX, helpY, menu.rebinding >= 0 ? w.pressKey : w.controlsHelp, kGreyColour);
+        const char* help = menu.rebinding >= 0 ? w.pressKey : w.controlsHelp;
+        addText(o, kCursorX, helpY,
+                forInput(menu.input, help, w.controlsFixedTouch, w.controlsFixedPad), kGreyColour);
     }
     addText(o, kCursorX, row(menu.cursor), "■");
 }
 
-void hintOverlay(const Settings& s, Language language, Overlay& o) {
+void hintOverlay(const Settings& s, Language language, Overlay& o, InputKind input) {
     startOverlay(o);
     o.panels[o.panelCount++] = {0, 444, kCanvasWidth, 32};
+    if (input != InputKind::Keys) {
+        addText(o, 16, 450,
+                forInput(input, "", words(language).hintTouch, words(language).hintPad));
+        return;
+    }
     const std::string dash = keyName(s.bindings[GkDash]), jump = keyName(s.bindings[GkJump]);
     const std::string up = s.bindings[GkUp] == 82 ? "↑" : keyName(s.bindings[GkUp]);
     std::snprintf(o.buffer[0], sizeof o.buffer[0], words(language).hintFormat, dash.c_str(),
@@ -413,14 +484,37 @@ void noteOverlay(const char* text, Overlay& o) {
 }
 
 const char* const* overlayTexts(Language language, int& count) {
-    static const char* lists[2][kMainRows + kGameKeyCount + 17];
+    static const char* lists[2][kMainRows + kGameKeyCount + 27];
     const Words& w = words(language);
     const char** list = lists[language == Language::English];
     count = 0;
-    for (const char* t :
-         {w.paused, w.controls, w.defaults, w.back, w.on, w.off, w.autoScale, w.languageName,
-          w.controlsHelp, w.pressKey, w.menuKeys, w.menuKeysWithoutScreenshot, w.screenshot,
-          w.screenshotFailed, w.retryNote, "■", "…"})
+    for (const char* t : {w.paused,
+                          w.controls,
+                          w.defaults,
+                          w.back,
+                          w.on,
+                          w.off,
+                          w.autoScale,
+                          w.languageName,
+                          w.controlsHelp,
+                          w.pressKey,
+                          w.menuKeys,
+                          w.menuKeysWithoutScreenshot,
+                          w.screenshot,
+                          w.screenshotFailed,
+                          w.retryNote,
+                          "■",
+                          "…",
+                          w.hintTouch,
+                          w.hintPad,
+                          w.menuHelpTouch,
+                          w.menuHelpPad,
+                          w.controlsFixedTouch,
+                          w.controlsFixedPad,
+                          w.retryNoteTouch,
+                          w.retryNotePad,
+                          w.quitAsk,
+                          w.quitAskHelp})
         list[count++] = t;
     for (int i = 0; i < kMainRows; ++i)
         list[count++] = settingOfMenuRow(i).label[languageIndex(language)];
@@ -432,4 +526,13 @@ const char* screenshotNoteText(Language language, bool saved) {
     return saved ? words(language).screenshot : words(language).screenshotFailed;
 }
 
-const char* retryNoteText(Language language) { return words(language).retryNote; }
+const char* retryNoteText(Language language, InputKind input) {
+    const Words& w = words(language);
+    return forInput(input, w.retryNote, w.retryNoteTouch, w.retryNotePad);
+}
+
+const char* controlName(int gameKey, InputKind input, Language language) {
+    if (gameKey < 0 || gameKey >= kGameKeyCount || input == InputKind::Keys) return "";
+    const Words& w = words(language);
+    return input == InputKind::Touch ? w.touchNames[gameKey] : w.padNames[gameKey];
+}

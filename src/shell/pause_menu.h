@@ -32,6 +32,10 @@ struct PauseMenu {
     // clears it.
     int refusedScale = 0;
     bool stageOffered = false;  // Retry stage and Back to title are shown (a stage is played)
+    // What the player holds (the shell sets it before each input and picture): the help lines
+    // name its controls, and the Controls page binds keyboard keys only while it is Keys.
+    InputKind input = InputKind::Keys;
+    bool quitAsked = false;  // Quit game was chosen once: choosing it again leaves
 };
 
 // What the player did in the menu, named independently of the device.
@@ -66,8 +70,9 @@ MenuResult menuRebind(PauseMenu& menu, Settings& settings, int scancode, bool ca
 // The pause menu over the game. `currentScale` is the window's scale for an 'auto' setting.
 void menuOverlay(const PauseMenu& menu, const Settings& settings, Language language,
                  Overlay& overlay);
-// The first-run hint over the title, naming the player's own keys.
-void hintOverlay(const Settings& settings, Language language, Overlay& overlay);
+// The first-run hint over the title, naming the player's own keys, or the controls they hold.
+void hintOverlay(const Settings& settings, Language language, Overlay& overlay,
+                 InputKind input = InputKind::Keys);
 // A one-line note at the top (a screenshot saved).
 void noteOverlay(const char* text, Overlay& overlay);
 // The fixed texts the shell shows in one language (values and key names aside), for rendering
@@ -75,5 +80,8 @@ void noteOverlay(const char* text, Overlay& overlay);
 const char* const* overlayTexts(Language language, int& count);
 // The note after F12: saved, or not.
 const char* screenshotNoteText(Language language, bool saved);
-// The note over the game-over screen naming the key that retries at once.
-const char* retryNoteText(Language language);
+// The note over the game-over screen naming the key (or control) that retries at once.
+const char* retryNoteText(Language language, InputKind input = InputKind::Keys);
+// The name of the on-screen control or pad button that acts as game key `gameKey` (GameKey),
+// as the texts that name keys give it; "" for the keyboard (its names are keyName's).
+const char* controlName(int gameKey, InputKind input, Language language);

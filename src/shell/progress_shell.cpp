@@ -15,7 +15,7 @@ ProgressKeeper keeper;
 
 constexpr int kDigitAdvance = 11, kMarkAdvance = 6;  // pixels at kOverlayTextSize
 
-// The world.game as the timer sees it after the step that drew this picture. The stage select's
+// The game as the timer sees it after the step that drew this picture. The stage select's
 // step that chose a stage has set the Play screen but counted no stage frame yet.
 PlayView viewOfGame() {
     PlayView v;

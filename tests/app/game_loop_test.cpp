@@ -228,7 +228,7 @@ TEST_F(Loop, ARetryStartsTheStageAsTheStageSelectDoes) {
         {"from the pause menu while walking",
          {{40, {KeyRight}}, {1, {KeyRight, KeyC}}, {1, {}}},
          false},
-        {"from the world.game-over screen", kIntoAnEnemy, true},
+        {"from the game-over screen", kIntoAnEnemy, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +279,7 @@ TEST_F(Loop, BackToTheTitleEndsTheGameAsAResultScreenDoes) {
          {{1, {}}, {9, {}}, {1, {KeyDown}}, {5, {}}},
          false},
         // It ends the wait and the game at once: the title comes a frame sooner.
-        {"from the world.game-over screen", kIntoAnEnemy, {{9, {}}, {1, {KeyDown}}, {5, {}}}, true},
+        {"from the game-over screen", kIntoAnEnemy, {{9, {}}, {1, {KeyDown}}, {5, {}}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -280,6 +280,13 @@ TEST(BrowserKeys, TheScreensLinesWithAnyKeyBoundAreMadeFromTheAtlas) {
                     resetRunState();
                     fake::language = language;
                     fake::boundKeys = {{key, usage}};
+                    // The touch controls' and a pad's names once, with the first usage.
+                    if (usage == browserKeyUsages()[0] && key == KeyEnter)
+                        for (InputKind input : {InputKind::Touch, InputKind::Pad}) {
+                            fake::inputKind = input;
+                            step(world);
+                        }
+                    fake::inputKind = InputKind::Keys;
                     step(world);
                     int size = 20;
                     for (const std::string& call : fake::log()) {

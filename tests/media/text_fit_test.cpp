@@ -88,13 +88,29 @@ TEST_P(TextFit, PauseMenuTextsFitTheirPanel) {
     Settings settings;
     settings.scale = 16;
     settings.bindings[GkDash] = 225;  // "Left Shift", a long key name
-    for (MenuPage page : {MenuPage::Main, MenuPage::Controls}) {
-        menu.page = page;
-        // On the main page also the note on a scale that did not fit, in place of the help.
-        for (int rebinding : {-1, 1}) {
-            menu.rebinding = page == MenuPage::Controls ? rebinding : -1;
-            menu.refusedScale = page == MenuPage::Main && rebinding == 1 ? 16 : 0;
-            menu.cursor = menu.refusedScale ? RowScale : 0;
+    // Each page with each thing the player may hold (their help lines differ); on the main
+    // page also the note on a scale that did not fit and Quit asking, in place of the help; on
+    // the Controls page a key waiting for its new key.
+    const struct {
+        MenuPage page;
+        InputKind input;
+        bool variant;  // refused scale, Quit asking, or rebinding
+    } cases[] = {
+        {MenuPage::Main, InputKind::Keys, false},    {MenuPage::Main, InputKind::Keys, true},
+        {MenuPage::Main, InputKind::Touch, false},   {MenuPage::Main, InputKind::Touch, true},
+        {MenuPage::Main, InputKind::Pad, false},     {MenuPage::Controls, InputKind::Keys, false},
+        {MenuPage::Controls, InputKind::Keys, true}, {MenuPage::Controls, InputKind::Touch, false},
+        {MenuPage::Controls, InputKind::Pad, false},
+    };
+    for (const auto& c : cases) {
+        menu.page = c.page;
+        menu.input = c.input;
+        {
+            const bool main = c.page == MenuPage::Main;
+            menu.rebinding = !main && c.variant ? 1 : -1;
+            menu.refusedScale = main && c.variant && c.input == InputKind::Keys ? 16 : 0;
+            menu.quitAsked = main && c.variant && c.input == InputKind::Touch;
+            menu.cursor = menu.refusedScale ? RowScale : menu.quitAsked ? RowQuit : 0;
             Overlay o;
             menuOverlay(menu, settings, GetParam(), o);
             const OverlayRect& panel = o.panels[0];
@@ -111,10 +127,17 @@ TEST_P(TextFit, PauseMenuTextsFitTheirPanel) {
             }
         }
     }
-    Overlay hint;
-    hintOverlay(settings, GetParam(), hint);
-    EXPECT_LE(hint.texts[0].x + kit::textWidth(hint.texts[0].text, kOverlayTextSize),
-              kScreenWidth - hint.texts[0].x);
+    for (InputKind input : {InputKind::Keys, InputKind::Touch, InputKind::Pad}) {
+        Overlay hint;
+        hintOverlay(settings, GetParam(), hint, input);
+        EXPECT_LE(hint.texts[0].x + kit::textWidth(hint.texts[0].text, kOverlayTextSize),
+                  kScreenWidth - hint.texts[0].x)
+            << hint.texts[0].text;
+        noteOverlay(retryNoteText(GetParam(), input), hint);
+        EXPECT_LE(hint.texts[0].x + kit::textWidth(hint.texts[0].text, kOverlayTextSize),
+                  kScreenWidth - hint.texts[0].x)
+            << hint.texts[0].text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, TextFit,

@@ -209,8 +209,8 @@ startDisplay 80 1280x1024x24
 export XDG_CONFIG_HOME=$work/config # none of the machine's settings apply
 export XDG_DATA_HOME=$work/data     # nor its progress, and none is written there
 # quitByMenu: Esc, the music volume one step down (saved at once), then the menu's Quit, its
-# last row, reached by going up past the first (so a row added to the menu changes nothing);
-# waits for the game ($pid) to end, as it does once it has taken every key before.
+# last row, reached by going up past the first (so a row added to the menu changes nothing),
+# chosen twice (it asks once); waits for the game ($pid) to end, as it does once it has taken every key before.
 quitByMenu() {
   if ! findWindow; then
     kill -KILL $pid
@@ -218,7 +218,7 @@ quitByMenu() {
     code="no window"
     return
   fi
-  xdotool key --window "$win" Escape Down Left Up Up Return
+  xdotool key --window "$win" Escape Down Left Up Up Return Return
   wait $pid
   code=$?
 }

@@ -30,7 +30,8 @@ press Return; sleep 1
 xdotool keydown --window "$win" Right; sleep 0.5
 pause Escape Escape                 # in the stage, Right held throughout
 xdotool keyup --window "$win" Right; sleep 0.5
-press Escape; press Up; press Return  # the menu's last entry: Quit
+press Escape; press Up; press Return  # the menu's last entry: Quit, which asks once
+press Return
 # Saving the run takes a moment, longer on a busy machine: a minute before it counts as stuck.
 for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill $pid 2>/dev/null && echo "FAILED: Quit in the menu did not end the game"

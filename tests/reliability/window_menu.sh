@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The pause menu tells the truth about the window and answers the mouse: a click on a row's
-# value changes it (saved to settings.ini), a click on Quit game selects it and a second ends
-# the game; F11 outside the menu is kept in settings.ini as the Fullscreen row's value.
+# value changes it (saved to settings.ini), a click on Quit game selects it, a second asks
+# and a third ends the game; F11 outside the menu is kept in settings.ini as the Fullscreen row's value.
 # usage: window_menu.sh GAME DATA_DIR WORK_DIR
 set -uo pipefail
 # shellcheck source=x_session.sh
@@ -49,13 +49,14 @@ saved 'fullscreen = true'
 press F11
 unsaved 'fullscreen = true'
 press Escape
-# Quit game, the last row: the first click selects it, the second ends the game.
+# Quit game, the last row: the first click selects it, the second asks, the third ends the game.
 click 200 380
-kill -0 $pid 2>/dev/null || { echo "FAILED: one click on Quit game ended the game"; failures=$((failures + 1)); }
+click 200 380
+kill -0 $pid 2>/dev/null || { echo "FAILED: two clicks on Quit game ended the game"; failures=$((failures + 1)); }
 click 200 380
 for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill $pid 2>/dev/null; then
-  echo "FAILED: a second click on Quit game did not end the game"
+  echo "FAILED: a third click on Quit game did not end the game"
   failures=$((failures + 1))
 fi
 wait $pid 2>/dev/null

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "media/kit_internal.h"
@@ -20,7 +21,7 @@ constexpr int kA = 4, kC = 6, kP = 19, kR = 21, kX = 27, kZ = 29, kReturn = 40, 
               kPause = 72, kDown = 81, kUp = 82, kKeypadEnter = 88;
 
 struct Event {
-    enum Kind : uint8_t { Down, Up, Pad, FocusLost } kind;
+    enum Kind : uint8_t { Down, Up, Pad, FocusLost, TouchDown, TouchUp } kind;
     int usage = 0;
     PadButton button = PadButton::Other;
 };
@@ -28,6 +29,20 @@ Event down(int usage) { return {Event::Down, usage}; }
 Event up(int usage) { return {Event::Up, usage}; }
 Event pad(PadButton button) { return {Event::Pad, 0, button}; }
 Event focusLost() { return {Event::FocusLost}; }
+// The page's touch controls: the key they stand for, told as touch (web/events.cpp).
+std::vector<Event> touchTap(int usage) {
+    return {{Event::TouchDown, usage}, {Event::TouchUp, usage}};
+}
+
+// Hands `e` to the kit as a backend does.
+void send(const Event& e) {
+    if (e.kind == Event::Pad) return kit::padButtonPressed(e.button);
+    if (e.kind == Event::FocusLost) return kit::focusChanged(false);
+    const bool touch = e.kind == Event::TouchDown || e.kind == Event::TouchUp;
+    const bool down = e.kind == Event::Down || e.kind == Event::TouchDown;
+    if (down) kit::inputSeen(touch ? InputKind::Touch : InputKind::Keys);
+    kit::keyChanged(kit::kOtherKey, down, e.usage);
+}
 
 // A key pressed and let go.
 std::vector<Event> tap(std::vector<int> usages) {
@@ -117,20 +132,7 @@ TEST(KeyRouting, ThroughTheKitsEventEntry) {
         media.headless = true;
         configureMedia(media);
         ASSERT_EQ(initMedia(), 0) << c.name;
-        for (const Event& e : c.events) {
-            switch (e.kind) {
-                case Event::Down:
-                case Event::Up:
-                    kit::keyChanged(kit::kOtherKey, e.kind == Event::Down, e.usage);
-                    break;
-                case Event::Pad:
-                    kit::padButtonPressed(e.button);
-                    break;
-                case Event::FocusLost:
-                    kit::focusChanged(false);
-                    break;
-            }
-        }
+        for (const Event& e : c.events) send(e);
         // The keys held: the first snapshot also shows the presses made since the last one.
         snapshot();
         EXPECT_EQ(snapshot(), c.gameKeys) << c.name;
@@ -158,16 +160,19 @@ TEST(KeyRouting, RetryAndBackToTitleReachTheGameAsActions) {
         std::vector<int> gameKeys;  // scan codes down for the game afterwards
         bool paused;
     } cases[] = {
-        {"R on the world.game-over screen retries", GameOver, none, tap({kR}), RetryStage, {}, false},
+        {"R on the game-over screen retries", GameOver, none, tap({kR}), RetryStage, {}, false},
         {"R held there is not the game's", GameOver, none, {down(kR)}, RetryStage, {}, false},
         {"R in play is a key like any other", Stage, none, {down(kR)}, 0, {kOther}, false},
         {"R on the title too", Title, none, {down(kR)}, 0, {kOther}, false},
-        {"R bound to Jump is Jump on the world.game-over screen", GameOver, jumpOnR, {down(kR)}, 0, {KeyC}, false},
+        {"R bound to Jump is Jump on the game-over screen", GameOver, jumpOnR, {down(kR)}, 0, {KeyC}, false},
         {"the menu's Retry stage", Stage, none, tap({kEscape, kUp, kUp, kUp, kReturn}), RetryStage, {}, false},
         {"the menu's Back to title", Stage, none, tap({kEscape, kUp, kUp, kReturn}), BackToTitle, {}, false},
-        {"the menu over the world.game-over screen offers them too", GameOver, none, tap({kEscape, kUp, kUp, kUp, kReturn}), RetryStage, {}, false},
+        {"the menu over the game-over screen offers them too", GameOver, none, tap({kEscape, kUp, kUp, kUp, kReturn}), RetryStage, {}, false},
         {"on the title the menu has neither", Title, none, tap({kEscape, kUp, kUp, kUp}), 0, {}, true},
         {"the menu closed on Resume asks nothing", Stage, none, tap({kEscape, kReturn}), 0, {}, false},
+        {"the touch Retry on the game-over screen", GameOver, none, touchTap(kRetryUsage), RetryStage, {}, false},
+        {"... also with R bound to Jump", GameOver, jumpOnR, touchTap(kRetryUsage), RetryStage, {}, false},
+        {"the menu's Quit asks first", Stage, none, tap({kEscape, kUp, kReturn}), 0, {}, true},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -186,14 +191,64 @@ TEST(KeyRouting, RetryAndBackToTitleReachTheGameAsActions) {
         media.headless = true;
         configureMedia(media);
         ASSERT_EQ(initMedia(), 0);
-        for (const Event& e : c.events)
-            kit::keyChanged(kit::kOtherKey, e.kind == Event::Down, e.usage);
+        for (const Event& e : c.events) send(e);
         EXPECT_EQ(snapshot(), c.gameKeys);
         EXPECT_EQ(takeGameAction(), c.action);
         EXPECT_EQ(takeGameAction(), 0) << "taken once";
         EXPECT_EQ(shellResponder.holdsGame(), c.paused);
         shutdownMedia();
     }
+    setResponder(nullptr);
+    resetRunState();
+}
+
+}  // namespace
+
+namespace {
+
+// The game's texts name what the player last pressed with: the key bound, the touch control or
+// the pad's button; a touch control never binds a key on the Controls page.
+TEST(KeyRouting, TheKeyNamesFollowWhatThePlayerHolds) {
+    resetRunState();
+    ShellOptions shell;
+    configureShell(shell);
+    setResponder(&shellResponder);
+    MediaOptions media;
+    media.headless = true;
+    media.language = Language::English;
+    configureMedia(media);
+    ASSERT_EQ(initMedia(), 0);
+    auto named = [](int key) {
+        char name[kKeyNameSize];
+        const int rebound = boundKeyName(key, name);
+        return std::to_string(rebound) + " " + name;
+    };
+    send(down(kZ));
+    send(up(kZ));
+    EXPECT_EQ(lastInputKind(), InputKind::Keys);
+    EXPECT_EQ(named(KeyC), "0 C");
+    for (const Event& e : touchTap(kC)) send(e);
+    EXPECT_EQ(lastInputKind(), InputKind::Touch);
+    EXPECT_EQ(named(KeyC), "1 Jump");
+    EXPECT_EQ(named(KeyEnter), "1 OK");
+    EXPECT_EQ(named(KeyUp), "1 ▲");
+    kit::padButtonPressed(PadButton::A);
+    EXPECT_EQ(named(KeyC), "1 A");
+    EXPECT_EQ(named(KeyEnter), "1 Start");
+    // A rebinding started on the keyboard, then a touch control: nothing is bound.
+    for (const Event& e : rebindDash() + touchTap(kC)) send(e);
+    for (const Event& e : tap({kEscape, kEscape})) send(e);
+    EXPECT_EQ(named(KeyZ), "0 Z");
+    EXPECT_EQ(named(KeyC), "0 C");
+    // ... and a Controls page reached by touch starts none: the touch control's key is then
+    // the menu's (Enter, Dash), never a new binding.
+    for (const Event& e :
+         tap({kEscape, kDown, kDown, kDown, kReturn, kDown}) + touchTap(kReturn) + touchTap(kZ))
+        send(e);
+    for (const Event& e : tap({kEscape, kEscape})) send(e);
+    EXPECT_EQ(named(KeyZ), "0 Z");
+    EXPECT_EQ(named(KeyEnter), "0 Return");
+    shutdownMedia();
     setResponder(nullptr);
     resetRunState();
 }

@@ -42,12 +42,26 @@ TEST(PauseMenu, InputSequencesLeaveTheMenuAndSettingsAsExpected) {
          0,
          R::Close,
          [](Settings&) {}},
-        {"Up wraps to Quit, which quits",
+        {"Up wraps to Quit, which asks",
          {press(In::Up), press(In::Confirm)},
+         true,
+         MenuPage::Main,
+         RowQuit,
+         R::Nothing,
+         [](Settings&) {}},
+        {"Quit chosen again quits",
+         {press(In::Up), press(In::Confirm), press(In::Confirm)},
          false,
          MenuPage::Main,
          RowQuit,
          R::Quit,
+         [](Settings&) {}},
+        {"a move takes the question back",
+         {press(In::Up), press(In::Confirm), press(In::Down), press(In::Up), press(In::Confirm)},
+         true,
+         MenuPage::Main,
+         RowQuit,
+         R::Nothing,
          [](Settings&) {}},
         {"music down twice",
          {press(In::Down), press(In::Left), press(In::Left)},
@@ -249,8 +263,17 @@ TEST(PauseMenu, PointerPicksAndChangesRows) {
          -1,
          R::Nothing,
          same},
-        {"Quit clicked twice",
+        {"Quit clicked twice asks",
          {{200, rowY(10)}, {300, rowY(10)}},
+         true,
+         true,
+         MenuPage::Main,
+         RowQuit,
+         -1,
+         R::Nothing,
+         same},
+        {"Quit clicked three times",
+         {{200, rowY(10)}, {300, rowY(10)}, {300, rowY(10)}},
          true,
          false,
          MenuPage::Main,
@@ -707,6 +730,71 @@ TEST(PauseMenu, TheHintNamesThePlayersOwnKeys) {
     EXPECT_NE(textsOf(o)[0].find("X: dash"), std::string::npos);
 }
 
+// What the player holds names the controls in the help lines, the hint and the game-over
+// note; on touch or a pad the Controls page binds nothing (its keys are the keyboard's).
+TEST(PauseMenu, TheLinesNameWhatThePlayerHolds) {
+    const struct {
+        InputKind input;
+        const char* menuHelp;
+        const char* controlsHelp;
+        const char* hint;
+        const char* retryNote;
+        int rebinding;  // after Enter on the Controls page's first row
+    } cases[] = {
+        {InputKind::Keys, "Esc: menu   F11: fullscreen", "Press Enter, then the new key",
+         "Esc: menu   Z: dash   C: jump   ↑ at a door: enter", "R: retry the stage", 0},
+        {InputKind::Touch, "Tap a row twice to use it   ‖: resume",
+         "On-screen controls are fixed (keyboard keys)",
+         "‖: menu   hold Dash to run   ▲ at a door: enter", "Tap Retry to play the stage again",
+         -1},
+        {InputKind::Pad, "A: choose   B: back   ←→: change",
+         "Pad buttons are fixed (keyboard keys)",
+         "Back: menu   X: dash   A: jump   ↑ at a door: enter", "Back: menu, then Retry stage", -1},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        PauseMenu menu;
+        menu.screenshotOffered = false;
+        openMenu(menu);
+        menu.input = c.input;
+        Overlay o;
+        menuOverlay(menu, s, Language::English, o);
+        EXPECT_TRUE(has(textsOf(o), c.menuHelp)) << c.menuHelp;
+        menu.page = MenuPage::Controls;
+        menu.cursor = 0;
+        menuOverlay(menu, s, Language::English, o);
+        EXPECT_TRUE(has(textsOf(o), c.controlsHelp)) << c.controlsHelp;
+        EXPECT_EQ(menuInput(menu, s, MenuInput::Confirm), MenuResult::Nothing);
+        EXPECT_EQ(menu.rebinding, c.rebinding);
+        hintOverlay(s, Language::English, o, c.input);
+        EXPECT_EQ(textsOf(o), std::vector<std::string>{c.hint});
+        EXPECT_STREQ(retryNoteText(Language::English, c.input), c.retryNote);
+    }
+    EXPECT_STREQ(controlName(GkConfirm, InputKind::Touch, Language::Japanese), "「決定」");
+    EXPECT_STREQ(controlName(GkJump, InputKind::Pad, Language::English), "A");
+    EXPECT_STREQ(controlName(GkJump, InputKind::Keys, Language::English), "");
+}
+
+// Quit asks once: the row says so, and the help line how to leave.
+TEST(PauseMenu, QuitAsksOnceBeforeItLeaves) {
+    Settings s;
+    PauseMenu menu;
+    openMenu(menu);
+    menuInput(menu, s, MenuInput::Up);
+    EXPECT_EQ(menuInput(menu, s, MenuInput::Confirm), MenuResult::Nothing);
+    Overlay o;
+    for (Language language : {Language::English, Language::Japanese}) {
+        menuOverlay(menu, s, language, o);
+        const std::vector<std::string> texts = textsOf(o);
+        EXPECT_TRUE(
+            has(texts, language == Language::English ? "Really quit?" : "本当に終了しますか？"));
+        EXPECT_FALSE(has(texts, language == Language::English ? "Quit game" : "ゲームを終了"));
+    }
+    EXPECT_TRUE(has(textsOf(o), "もう一度選ぶと終了します"));
+    openMenu(menu);  // a menu opened again asks again
+    EXPECT_FALSE(menu.quitAsked);
+}
+
 TEST(PauseMenu, PaintingDimsThePictureAndFillsThePanel) {
     std::vector<uint32_t> pixels(kCanvasWidth * kCanvasHeight, 0xffc86420u);
     PauseMenu menu;
@@ -736,9 +824,14 @@ TEST(PauseMenu, EveryFixedLineShownIsAmongTheLinesRenderedAhead) {
         openMenu(menu);
         Overlay o;
         for (MenuPage page : {MenuPage::Main, MenuPage::Controls}) {
-            for (int rebinding : {-1, 0}) {
+            for (int variant : {-1, 0, 1, 2, 3}) {
+                const int rebinding = variant == 0 ? 0 : -1;
                 menu.page = page;
                 menu.rebinding = page == MenuPage::Controls ? rebinding : -1;
+                menu.input = variant == 1   ? InputKind::Touch
+                             : variant == 2 ? InputKind::Pad
+                                            : InputKind::Keys;
+                menu.quitAsked = variant == 3;
                 menuOverlay(menu, Settings{}, language, o);
                 for (int i = 0; i < o.textCount; ++i) {
                     const std::string text = o.texts[i].text;
@@ -749,7 +842,12 @@ TEST(PauseMenu, EveryFixedLineShownIsAmongTheLinesRenderedAhead) {
         }
         for (bool saved : {true, false})
             EXPECT_TRUE(has(ahead, screenshotNoteText(language, saved)));
-        EXPECT_TRUE(has(ahead, retryNoteText(language)));
+        for (InputKind input : {InputKind::Keys, InputKind::Touch, InputKind::Pad}) {
+            EXPECT_TRUE(has(ahead, retryNoteText(language, input)));
+            if (input == InputKind::Keys) continue;  // its hint names the player's own keys
+            hintOverlay(Settings{}, language, o, input);
+            EXPECT_TRUE(has(ahead, o.texts[0].text)) << o.texts[0].text;
+        }
     }
 }
 

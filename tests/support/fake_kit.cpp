@@ -7,6 +7,7 @@
 
 #include "media/media.h"
 #include "media/responder.h"
+#include "shell/pause_menu.h"
 #include "shell/settings.h"
 
 namespace fake {
@@ -80,6 +81,7 @@ int failPresentAt = 0;
 int initResult = 0;
 Language language = Language::Japanese;
 std::map<int, int> boundKeys;
+InputKind inputKind = InputKind::Keys;
 
 void reset() {
     calls.clear();
@@ -104,6 +106,7 @@ void reset() {
     initResult = 0;
     language = Language::Japanese;
     boundKeys.clear();
+    inputKind = InputKind::Keys;
 }
 
 const std::vector<std::string>& log() { return calls; }
@@ -329,6 +332,12 @@ int boundKeyName(int key, char name[kKeyNameSize]) {
     name[0] = '\0';
     for (int g = 0; g < kGameKeyCount; ++g)
         if (kCodes[g] == key) {
+            // As the shell names them (comforts.cpp).
+            if (fake::inputKind != InputKind::Keys) {
+                std::snprintf(name, kKeyNameSize, "%s",
+                              controlName(g, fake::inputKind, fake::language));
+                return 1;
+            }
             const auto bound = fake::boundKeys.find(key);
             const int usage = bound == fake::boundKeys.end() ? kDefaultBindings[g] : bound->second;
             std::snprintf(name, kKeyNameSize, "%s", keyName(usage).c_str());

@@ -55,6 +55,8 @@ extern Language language;
 // The keys boundKeyName names: the USB usage bound to a game key (KeyEnter, KeyC, ...); a game
 // key not in the map has its default key.
 extern std::map<int, int> boundKeys;
+// What boundKeyName takes the player to hold: other than Keys, it names the controls.
+extern InputKind inputKind;
 
 // Sound handles alive (loaded and not deleted).
 int liveSounds();

@@ -95,9 +95,11 @@ test('a gamepad drives the game and opens the pause menu', async (t) => {
     assert.equal(await stepsOf(page), steps, 'no step of the game runs under the menu');
   });
 
-  // Up from Resume wraps to Quit game; A chooses it. The page says how to play again.
+  // Up from Resume wraps to Quit game; A chooses it, and again as the menu asks. The page says
+  // how to play again.
   await t.test('Quit game in the pause menu ends the game and the page says so', async () => {
     await tap(12, true);
+    await tap(0, true);
     await tap(0, true);
     await waitFor(page, 'window.hanemari.done', 'the game ended by Quit game', { timeout: 30000 });
     const ended = await page.evaluate(() => [window.hanemari.exitCode, document.getElementById('legend').textContent]);

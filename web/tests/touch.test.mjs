@@ -148,10 +148,11 @@ async function replayTrace(record, name) {
 }
 
 // Quit game from the pause menu by touch: the pause button, Up from Resume round to Quit game,
-// confirm. The run's results, its recorded demo among them.
+// confirm, and confirm again as the menu asks. The run's results, its recorded demo among them.
 async function quitByTouch(page, fingers) {
   await tap(page, fingers, control.menu);
   await tapPad(page, fingers, 'up');
+  await tap(page, fingers, control.confirm);
   const [x, y] = await spot(page, control.confirm);
   await fingers.put(9, x, y);
   await waitFor(page, 'window.hanemari.done', 'the game ended by Quit game', { timeout });
@@ -292,9 +293,11 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
     'music_volume = 9 saved', { args: [settings], timeout });
   assert.ok(before === null || before === '10', `the music at its loudest before (${before})`);
   await save(page, 'touch-play-volume');
-  // Up to Resume, up again round to Quit game, and confirm: the run ends and its demo is kept.
+  // Up to Resume, up again round to Quit game, and confirm twice: the run ends and its demo is
+  // kept.
   await tapPad(page, fingers, 'up');
   await tapPad(page, fingers, 'up');
+  await tap(page, fingers, control.confirm);
   const [qx, qy] = await spot(page, control.confirm);
   await fingers.put(9, qx, qy);
   await waitFor(page, 'window.hanemari.done', 'the game ended by Quit game', { timeout });
@@ -475,8 +478,8 @@ for (const [width, height] of [[1920, 969], [821, 462]]) {
     await page.setViewport({ width, height });
     await page.goto(site.url + 'index.html');
     await waitFor(page, 'window.hanemari && window.hanemari.firstFrameMs !== null', 'the game\'s first picture', { timeout });
-    // The menu opens on Resume; Up goes round to Quit game.
-    for (const key of ['Escape', 'ArrowUp', 'Enter']) {
+    // The menu opens on Resume; Up goes round to Quit game, which asks once.
+    for (const key of ['Escape', 'ArrowUp', 'Enter', 'Enter']) {
       await page.keyboard.press(key);
       await frames(page, 4);
     }

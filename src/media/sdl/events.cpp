@@ -122,6 +122,7 @@ void handleEvent(const SDL_Event& event) {
                 kit::markWindowDirty();
                 break;
             }
+            kit::inputSeen(InputKind::Keys);
             if (int k = kitKeyOf(code); k >= 0) kit::keyChanged(k, true, code);
             break;
         }

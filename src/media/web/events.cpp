@@ -37,6 +37,7 @@ struct Event {
     bool on;
     int key;        // Pointer: x in canvas pixels
     int usage = 0;  // Pointer: y
+    bool touch = false;  // Key: from a touch control
 };
 Event queue[256];
 int queued = 0;
@@ -160,9 +161,11 @@ void forEachPad(Visit visit) {
 // A touch control acts as the key the player bound to its game key, so a run played by touch
 // is read, recorded and replayed like one played on the keyboard.
 
-// The controls as page.js numbers them: the game keys in GameKey order, then the menu button.
+// The controls as page.js numbers them: the game keys in GameKey order, the menu button, then
+// the Retry button the game-over screen shows.
 constexpr int kMenuControl = kGameKeyCount;
-constexpr int kTouchControls = kGameKeyCount + 1;
+constexpr int kRetryControl = kGameKeyCount + 1;
+constexpr int kTouchControls = kGameKeyCount + 2;
 // The menu button is the Pause key: it opens the pause menu and closes it, and the browser
 // cannot bind it to a game key.
 constexpr int kPauseUsage = 72;
@@ -199,6 +202,21 @@ void tellPageOfKeys() {
     tellPageKeys(english, codes);
 }
 
+// clang-format off
+EM_JS(void, tellPageRetry, (int offered), {
+    if (Module.hmRetryOffered) Module.hmRetryOffered(!!offered);
+});
+// clang-format on
+
+// The page shows its Retry control while the shell offers it (the game-over screen).
+int toldRetry = -1;
+void tellPageOfRetry() {
+    const int offered = kit::retryControlOffered() ? 1 : 0;
+    if (offered == toldRetry) return;
+    toldRetry = offered;
+    tellPageRetry(offered);
+}
+
 }  // namespace
 
 // The page: a touch control went down (down = 1) or up.
@@ -206,13 +224,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hmTouchControl(int control, int down) {
     if (control < 0 || control >= kTouchControls) return;
     int& usage = touchUsage[control];
     if (down && usage == 0) {
-        usage = control == kMenuControl ? kPauseUsage : kit::binding(control);
-        push({Event::Key, true, kit::kOtherKey, usage});
+        usage = control == kMenuControl    ? kPauseUsage
+                : control == kRetryControl ? kRetryUsage
+                                           : kit::binding(control);
+        push({Event::Key, true, kit::kOtherKey, usage, true});
     } else if (!down && usage != 0) {
-        push({Event::Key, false, kit::kOtherKey, usage});
+        push({Event::Key, false, kit::kOtherKey, usage, true});
         usage = 0;
     }
 }
+
+// The page: its touch controls are shown (on a touch screen from the start, else on the first
+// touch), so the texts name them before the first one is pressed.
+extern "C" EMSCRIPTEN_KEEPALIVE void hmTouchShown() { kit::inputSeen(InputKind::Touch); }
 
 // The page: the picture went fullscreen (1) or back.
 extern "C" EMSCRIPTEN_KEEPALIVE void hmFullscreenChanged(int fullscreen) {
@@ -228,11 +252,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hmPointer(int x, int y) {
 void platform::pollEvents() {
     setCallbacks();
     tellPageOfKeys();
+    tellPageOfRetry();
     // A press and its release in one poll still reach the game: the kit keeps every press
     // for the next snapshot.
     for (int i = 0; i < queued; ++i) {
         const Event& e = queue[i];
         if (e.kind == Event::Key) {
+            if (e.on) kit::inputSeen(e.touch ? InputKind::Touch : InputKind::Keys);
             kit::keyChanged(e.key, e.on, e.usage);
         } else if (e.kind == Event::Fullscreen) {
             kit::responderFullscreenChanged(e.on);
