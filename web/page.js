@@ -268,6 +268,34 @@
     if (link.href) URL.revokeObjectURL(link.href);
     link.href = URL.createObjectURL(new Blob([Module.FS.readFile(path)], { type: 'text/plain' }));
     link.textContent = language.bestRun(stage);
+    if (document.body.classList.contains('touch')) offerBestRunByTouch(path, stage);
+  }
+  // Touch players have no legend: the note says a new best was kept, with a link that saves it
+  // and, where the browser shares files (navigator.share), one that shares it.
+  function offerBestRunByTouch(path, stage) {
+    const file = new File([Module.FS.readFile(path)], 'stage' + stage + '.demo',
+      { type: 'text/plain' });
+    const save = document.createElement('a');
+    save.className = 'best-run-save';
+    save.href = document.getElementById('best' + stage).href;
+    save.download = file.name;
+    save.textContent = language.save;
+    const items = [language.newBest(stage) + ' ', save];
+    if (navigator.canShare && navigator.canShare({ files: [file] })) {
+      const share = document.createElement('a');
+      share.className = 'best-run-share';
+      share.href = '#';
+      share.textContent = language.share;
+      share.addEventListener('click', (e) => {
+        e.preventDefault();
+        navigator.share({ files: [file], title: file.name }).catch(() => {});
+      });
+      items.push(' · ', share);
+    }
+    note.replaceChildren(...items);
+    note.hidden = false;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => { note.hidden = true; }, 20000);
   }
 
   // The first picture is start-up's black one; the title is the second shown.
@@ -283,6 +311,7 @@
     hmAudioOpened: () => resumeAudio(),
     hmSettingsSaved: keepSettings,
     hmKeysChanged: (english, codes) => keysChanged(english, codes),
+    hmRetryOffered: (offered) => { controlButtons[8].hidden = !offered; },
     hmFramePresented: () => {
       result.pictures = ++uploads;  // counted per refresh by bench/web_bench.mjs
       if (uploads === 2) {
@@ -312,9 +341,20 @@
     if (code !== 0) {
       sayOnPage(lastError.replace(/^hanemari: /, '') || 'The game stopped (' + code + ').', true);
     } else if (!testRun) {
-      // The player chose to quit: the picture stays, and the page says how to play again.
-      sayOnPage('The game has ended. Reload the page to play again.', false);
+      // The player chose to quit: the picture stays, and the page offers to play again (by
+      // loading the page again: an installed app has no reload of its own), in the game's
+      // language, with the best runs to take away.
+      const bestRuns = [...document.querySelectorAll('a.best-run')];
+      sayOnPage(language.ended + ' ', false);
+      const again = document.createElement('button');
+      again.type = 'button';
+      again.id = 'play-again';
+      again.textContent = language.playAgain;
+      again.addEventListener('click', () => location.reload());
+      legend.append(again, ...bestRuns);
+      layout();
     }
+    controlButtons[8].hidden = true;
     try { result.trace = FS.readFile('/run/trace.jsonl', { encoding: 'utf8' }); } catch {}
     try { result.record = FS.readFile('/run/record.demo', { encoding: 'utf8' }); } catch {}
     for (const n of shots) {
@@ -639,6 +679,7 @@
     // folders before it loads anything.
     for (const path of later.keys()) makeFolders(path);
     restoreSettings();
+    if (document.body.classList.contains('touch')) Module._hmTouchShown();
     loading.style.display = 'none';
     loading.querySelector('p').remove();  // the bar alone when the game waits for a file
     canvas.focus();
@@ -656,7 +697,8 @@
       menu: 'メニュー', fullscreen: '全画面 (F11)', gap: '\u3000', canvas: '跳鞠譚 ゲーム画面',
       controls: { 0: ['決定', '決定'], 1: ['ダッシュ', 'ダッシュ（押している間）'],
         2: ['ジャンプ', 'ジャンプ'], 3: ['▲', '上・扉に入る'], 4: ['▼', '下'], 5: ['◀', '左'],
-        6: ['▶', '右'], 7: ['❚❚', 'ポーズメニュー'] }, pad: '移動',
+        6: ['▶', '右'], 7: ['❚❚', 'ポーズメニュー'], 8: ['やり直す', 'ステージをやり直す'] },
+      pad: '移動',
       noFullscreen: 'ここでは全画面表示にできません。',
       frameRefuses: 'ゲームを載せたページがこの枠に全画面表示を許可していません。',
       ownTab: 'ゲームを別のタブで開く', bestRun: (n) => 'ステージ' + n + 'のベストラン',
@@ -666,12 +708,15 @@
       stopped: (why) => 'ゲームが止まりました（' + why + '）。ページを再読み込みしてください。',
       keptNow: '記録と設定を保存しました。',
       notKeptHere: 'このブラウザではページが何も保存できないため、記録と設定はこのページを閉じると失われます。',
-      turn: '横向きにすると画面が大きくなります' },
+      turn: '横向きにすると画面が大きくなります',
+      ended: 'ゲームを終了しました。', playAgain: 'もう一度遊ぶ',
+      newBest: (n) => 'ステージ' + n + 'のベストランを記録しました。', save: '保存',
+      share: '共有' },
     en: { move: 'move', dash: 'dash', jump: 'jump', door: 'at a door: enter', confirm: 'choose',
       menu: 'menu', fullscreen: 'Fullscreen (F11)', gap: ' · ', canvas: '跳鞠譚 game screen',
       controls: { 0: ['OK', 'Confirm'], 1: ['Dash', 'Dash (hold)'], 2: ['Jump', 'Jump'],
         3: ['▲', 'Up / enter door'], 4: ['▼', 'Down'], 5: ['◀', 'Left'], 6: ['▶', 'Right'],
-        7: ['❚❚', 'Pause menu'] }, pad: 'Move',
+        7: ['❚❚', 'Pause menu'], 8: ['Retry', 'Retry the stage'] }, pad: 'Move',
       noFullscreen: 'Fullscreen is not available here.',
       frameRefuses: 'The page showing the game does not allow fullscreen for its frame.',
       ownTab: 'Open the game in a tab of its own', bestRun: (n) => 'Best run, stage ' + n,
@@ -681,7 +726,9 @@
       filesDiffer: (list) => 'These of the game\'s files on the server did not arrive or are not of this version: ' + list + '. Reload the page in a while.',
       stopped: (why) => 'The game stopped (' + why + '). Reload the page to play again.',
       notKeptHere: 'This browser lets the page keep nothing: your records and settings are lost when the page closes.',
-      turn: 'Turn the phone sideways for a larger picture' },
+      turn: 'Turn the phone sideways for a larger picture',
+      ended: 'The game has ended.', playAgain: 'Play again',
+      newBest: (n) => 'A new best run on stage ' + n + '.', save: 'Save', share: 'Share' },
   };
   // Until the game says it, the language it is expected to start in.
   let language = firstAtlas.includes('_en.') ? words.en : words.ja;
@@ -793,7 +840,7 @@
   const controlButtons = {};
   for (const button of document.querySelectorAll('.touch-controls button'))
     controlButtons[button.dataset.control] = button;
-  const downCount = [0, 0, 0, 0, 0, 0, 0, 0];
+  const downCount = [0, 0, 0, 0, 0, 0, 0, 0, 0];
   const fingers = new Map();  // pointerId: the controls it holds
   function setControl(control, change) {
     const was = downCount[control] > 0;
@@ -847,7 +894,13 @@
     if (!on) releaseAll();
     layout();
   }
-  addEventListener('pointerdown', (e) => { if (e.pointerType === 'touch') showTouch(true); }, true);
+  // The game's texts name what the player holds: the touch controls from a touch on (a key
+  // or a pad tells the game itself).
+  addEventListener('pointerdown', (e) => {
+    if (e.pointerType !== 'touch') return;
+    showTouch(true);
+    if (Module._hmTouchShown && !result.done) Module._hmTouchShown();
+  }, true);
   addEventListener('keydown', (e) => { if (e.isTrusted) showTouch(false); }, true);
   addEventListener('gamepadconnected', () => showTouch(false));
   // The controls' place and size (CSS pixels). Every target is at least 44 x 44, a thumb's

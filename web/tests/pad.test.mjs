@@ -95,8 +95,8 @@ test('a gamepad drives the game and opens the pause menu', async (t) => {
     assert.equal(await stepsOf(page), steps, 'no step of the game runs under the menu');
   });
 
-  // Up from Resume wraps to Quit game; A chooses it, and again as the menu asks. The page says
-  // how to play again.
+  // Up from Resume wraps to Quit game; A chooses it, and again as the menu asks. The page
+  // offers to play again.
   await t.test('Quit game in the pause menu ends the game and the page says so', async () => {
     await tap(12, true);
     await tap(0, true);
@@ -104,7 +104,8 @@ test('a gamepad drives the game and opens the pause menu', async (t) => {
     await waitFor(page, 'window.hanemari.done', 'the game ended by Quit game', { timeout: 30000 });
     const ended = await page.evaluate(() => [window.hanemari.exitCode, document.getElementById('legend').textContent]);
     assert.equal(ended[0], 0);
-    assert.match(ended[1], /Reload/);
+    assert.match(ended[1], /ゲームを終了しました。|The game has ended\./);
+    assert.match(ended[1], /もう一度遊ぶ|Play again/);
   });
 
   await t.test('no page errors', () => assert.deepEqual(errors, []));

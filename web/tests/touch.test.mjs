@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { KnownDevices } from 'puppeteer-core';
-import { budget, launchChromium, serveFolder, stopServer, waitFor } from './harness.mjs';
+import { afterSteps, budget, countSteps, launchChromium, serveFolder, stopServer, waitFor } from './harness.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(process.env.HANEMARI_WEB || path.join(here, '../../build/web'));
@@ -75,8 +75,9 @@ async function save(page, name) {
   if (look) await page.screenshot({ path: path.join(look, name + '.png') });
 }
 
-// Fingers on the screen, sent as the DevTools protocol's touch events: every event lists the
-// fingers down, so one that is added starts, one that is left out ends.
+// Fingers on the screen, sent as the DevTools protocol's touch events: a finger put down or
+// moved is sent with every finger down; a finger lifted by a touchEnd naming that point alone
+// (Chromium releases a finger only then), the others staying down.
 class Fingers {
   constructor(cdp) { this.cdp = cdp; this.down = new Map(); }
   send() {
@@ -91,9 +92,9 @@ class Fingers {
     await this.send();
   }
   async lift(id) {
+    const [x, y] = this.down.get(id);
     this.down.delete(id);
-    this.started = true;
-    await this.send();
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ id, x, y }] });
   }
 }
 
@@ -105,7 +106,7 @@ async function spot(page, selector, fx = 0.5, fy = 0.5) {
 
 const control = {
   confirm: '#buttons .confirm', dash: '#buttons .dash', jump: '#buttons .jump',
-  menu: '#buttons .menu', pad: '#pad .face',
+  menu: '#buttons .menu', pad: '#pad .face', retry: '#buttons .retry',
 };
 // Where a finger rests on the pad for each direction: well inside the arrow.
 const padAt = { left: [0.15, 0.5], right: [0.85, 0.5], up: [0.5, 0.15], down: [0.5, 0.85] };
@@ -153,6 +154,7 @@ async function quitByTouch(page, fingers) {
   await tap(page, fingers, control.menu);
   await tapPad(page, fingers, 'up');
   await tap(page, fingers, control.confirm);
+  await save(page, 'touch-quit-asks');
   const [x, y] = await spot(page, control.confirm);
   await fingers.put(9, x, y);
   await waitFor(page, 'window.hanemari.done', 'the game ended by Quit game', { timeout });
@@ -274,7 +276,12 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
   // A dozen pictures of the jump (each one at least a step) before the fingers go up.
   for (let i = 0; i < 12; ++i) moving = await untilPictureChanges(page, moving);
   await save(page, 'touch-play-jump');
+  // Jump lifted alone: dash and right stay held, for a dozen pictures more.
   await fingers.lift(3);
+  const stillHeld = await page.evaluate(() => [...document.querySelectorAll('.touch-controls button.on')]
+    .map((b) => b.dataset.control).sort().join());
+  assert.equal(stillHeld, '1,6', 'dash and right are still held after Jump is lifted');
+  for (let i = 0; i < 12; ++i) moving = await untilPictureChanges(page, moving);
   await fingers.lift(2);
   await fingers.lift(1);
 
@@ -310,8 +317,13 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
   // The touches are in the demo as the keys they stand for, and replaying it shows the player
   // dashing right in the air.
   const lines = run.record.split('\n');
-  assert.ok(lines.some((l) => ['z', 'c', 'right'].every((k) => (l.split(' ')[1] || '').split('+').includes(k))),
-    `a snapshot with Z, C and Right down in ${JSON.stringify(lines.slice(0, 30))}`);
+  const keysOf = (l) => (l.split(' ')[1] || '').split('+').sort().join('+');
+  const jumped = lines.findIndex((l) => keysOf(l) === 'c+right+z');
+  assert.ok(jumped > 0, `a snapshot with Z, C and Right down in ${JSON.stringify(lines.slice(0, 30))}`);
+  // The release of Jump alone: the next keys are Z and Right, held for the dozen pictures.
+  const next = lines.slice(jumped + 1).find((l) => keysOf(l) !== 'c+right+z');
+  assert.equal(keysOf(next), 'right+z', `Jump released alone after ${lines[jumped]}`);
+  assert.ok(Number(next.split(' ')[0]) >= 12, `Z and Right held on: ${next}`);
   const trace = await replayTrace(run.record, 'touch');
   // keyHeld: Enter, Z, C, Up, Left, Right, Down.
   const jump = trace.findIndex((f, i) => i > 0 && !trace[i - 1].airborne && f.keyHeld[1] > 1 &&
@@ -356,6 +368,94 @@ test('the music room and the stage select by touch, a quick tap included', { tim
     at += i;
   }
 });
+
+// The game-over screen by touch: a Retry control shows there only, and one tap of it takes the
+// player back to the stage's start, recorded and traced as the retry action R posts.
+test('game over by touch: one tap of Retry, shown only then, back to the stage\'s start', { timeout: budget(240000) }, async () => {
+  const { page, errors, fingers } = await open('iPhone SE landscape', '?record=1&trace=1&seed=1');
+  await countSteps(page);
+  const retryShown = () => page.evaluate((s) => document.querySelector(s).offsetParent !== null, control.retry);
+  await tap(page, fingers, control.confirm);
+  await tap(page, fingers, control.confirm);  // stage 1
+  assert.equal(await retryShown(), false, 'no Retry in play');
+  // Right held, a jump over the first wall, into the enemy beyond it.
+  const [rx, ry] = await spot(page, control.pad, ...padAt.right);
+  const [jx, jy] = await spot(page, control.jump);
+  await fingers.put(2, rx, ry);
+  await afterSteps(page, 40);
+  await fingers.put(3, jx, jy);
+  await afterSteps(page, 4);
+  await fingers.lift(3);
+  await waitFor(page, (s) => document.querySelector(s).offsetParent !== null,
+    'the Retry control shown', { args: [control.retry], timeout });
+  await fingers.lift(2);
+  await save(page, 'touch-game-over-iPhone-SE-landscape');
+  const over = await page.evaluate(() => window.picture());
+  const [tx, ty] = await spot(page, control.retry);
+  await fingers.put(9, tx, ty);
+  await waitFor(page, (s) => document.querySelector(s).offsetParent === null,
+    'the Retry control gone', { args: [control.retry], timeout });
+  await fingers.lift(9);
+  await untilPictureChanges(page, over);
+  const run = await quitByTouch(page, fingers);
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+  assert.ok(run.record.split('\n').includes('action 1'), 'the demo holds the retry action');
+  const trace = run.trace.trim().split('\n').map((l) => JSON.parse(l));
+  const retried = trace.findIndex((f) => f.events.some((e) => e[0] === 'action' && e[1] === 1));
+  assert.ok(retried > 0, 'the trace shows the retry action');
+  const kinds = trace[retried].events.map((e) => e[0]);
+  assert.ok(kinds.includes('waitAnyKey') && kinds.indexOf('waitAnyKey') < kinds.indexOf('action'),
+    `taken in the game-over screen's wait: ${JSON.stringify(kinds)}`);
+  const next = trace[retried + 1];
+  assert.deepEqual([next.screen, next.stageIndex, next.playerDead, next.stageFrames < 3],
+    [2, 0, false, true], 'stage 1 from its start');
+});
+
+// Quit by touch (the menu asks once), then the page's offer to play again, in the game's
+// language, one tap: the game starts again. The first visit's hint names the touch controls.
+for (const device of ['iPhone SE', 'iPhone SE landscape']) {
+  test(`${device}: quit by touch, then play again by touch`, { timeout: budget(240000) }, async () => {
+    const context = await browser.createBrowserContext();  // a first visit: the hint shows
+    const page = await context.newPage();
+    await page.emulate(KnownDevices[device]);
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(site.url + 'index.html');
+    await waitFor(page, 'window.hanemari && window.hanemari.firstFrameMs !== null', 'the game\'s first picture', { timeout });
+    await page.evaluateOnNewDocument(() => { window.reloaded = true; });
+    await frames(page, 10);
+    await save(page, 'touch-hint-' + device.replace(/ /g, '-'));
+    const fingers = new Fingers(await page.createCDPSession());
+    // The picture's fingerprint for tap(), as open() gives it.
+    await page.evaluate(() => {
+      window.picture = () => {
+        const c = document.getElementById('canvas');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let h = 2166136261;
+        for (let i = 0; i < d.length; i += 7) h = Math.imul(h ^ d[i], 16777619);
+        return h >>> 0;
+      };
+    });
+    const run = await quitByTouch(page, fingers);
+    assert.equal(run.exitCode, 0);
+    await page.waitForSelector('#legend #play-again', { visible: true, timeout: budget(timeout) });
+    await save(page, 'touch-ended-' + device.replace(/ /g, '-'));
+    const said = await page.evaluate(() => [document.documentElement.lang,
+      document.getElementById('legend').textContent]);
+    const words = { ja: ['ゲームを終了しました。', 'もう一度遊ぶ'], en: ['The game has ended.', 'Play again'] };
+    for (const w of words[said[0]]) assert.ok(said[1].includes(w), `${w} in ${said[1]}`);
+    const [x, y] = await spot(page, '#play-again');
+    await fingers.put(1, x, y);
+    await Promise.all([page.waitForNavigation({ timeout: budget(timeout) }), fingers.lift(1)]);
+    await waitFor(page, 'window.reloaded && window.hanemari && window.hanemari.firstFrameMs !== null',
+      'the game started again', { timeout });
+    assert.equal(await page.evaluate(() => window.hanemari.done), false, 'the game runs again');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
 
 test('a swipe, a double tap and a pinch neither scroll nor zoom the page nor select text', { timeout: budget(240000) }, async () => {
   const { page, errors, fingers } = await open('Pixel 5');
@@ -486,7 +586,8 @@ for (const [width, height] of [[1920, 969], [821, 462]]) {
     await waitFor(page, 'window.hanemari.done', 'the game\'s end', { timeout });
     const r = await rects(page);
     await save(page, `ended-${width}x${height}`);
-    assert.match(await page.$eval('#legend', (e) => e.textContent), /Reload the page/);
+    assert.match(await page.$eval('#legend', (e) => e.textContent), /ゲームを終了しました。|The game has ended\./);
+    assert.ok(await page.$('#legend #play-again'), 'the offer to play again');
     const where = JSON.stringify({ canvas: r.canvas, message: r.legend });
     assert.ok(r.legend.shown && inside(r.legend, r.view) && inside(r.canvas, r.view), where);
     assert.ok(r.legend.top >= r.canvas.bottom, `the message under the picture: ${where}`);
