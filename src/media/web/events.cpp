@@ -35,8 +35,8 @@ int kitKeyOf(const char* code) {
 struct Event {
     enum Kind : uint8_t { Key, Focus, Fullscreen, Pointer } kind;
     bool on;
-    int key;        // Pointer: x in canvas pixels
-    int usage = 0;  // Pointer: y
+    int key;             // Pointer: x in canvas pixels
+    int usage = 0;       // Pointer: y
     bool touch = false;  // Key: from a touch control
 };
 Event queue[256];
