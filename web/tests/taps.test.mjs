@@ -49,8 +49,8 @@ test('every press between two snapshots is kept for the next and recorded', { ti
     }
     await afterSteps(page, 20);  // rows apart
   }
-  // Quit game from the pause menu: Esc, Up from Resume round to Quit game, Enter.
-  for (const key of ['Escape', 'ArrowUp', 'Enter']) await page.keyboard.press(key, { delay: 30 });
+  // Quit game from the pause menu: Esc, Up from Resume round to Quit game, Enter twice (it asks).
+  for (const key of ['Escape', 'ArrowUp', 'Enter', 'Enter']) await page.keyboard.press(key, { delay: 30 });
   await waitFor(page, 'window.hanemari.done', 'the game ended by Quit game');
   const run = await page.evaluate(() => window.hanemari);
   await page.close();

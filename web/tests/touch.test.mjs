@@ -206,6 +206,10 @@ for (const [device, turn] of layouts) {
   test(`${device}: the whole picture, with touch controls a thumb can hit beside or below it`, { timeout: budget(240000) }, async () => {
     const { page, errors } = await open(device);
     await waitFor(page, () => document.body.classList.contains('touch'), 'the touch controls', { timeout });
+    // Retry shows on the game-over screen only: measured here as it shows there, in its cell
+    // (once the game runs, which hides it until then).
+    await waitFor(page, 'window.hanemari && window.hanemari.firstFrameMs !== null', 'the game\'s first picture', { timeout });
+    await page.evaluate((s) => { document.querySelector(s).hidden = false; }, control.retry);
     const r = await rects(page);
     await save(page, 'touch-' + device.replace(/ /g, '-'));
     assert.ok(inside(r.canvas, r.view), `picture ${JSON.stringify(r.canvas)} in ${JSON.stringify(r.view)}`);
