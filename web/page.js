@@ -355,6 +355,8 @@
       layout();
     }
     controlButtons[8].hidden = true;
+    // The game has ended: its controls step aside for what the page says.
+    for (const c of document.querySelectorAll('.touch-controls')) c.style.display = 'none';
     try { result.trace = FS.readFile('/run/trace.jsonl', { encoding: 'utf8' }); } catch {}
     try { result.record = FS.readFile('/run/record.demo', { encoding: 'utf8' }); } catch {}
     for (const n of shots) {
