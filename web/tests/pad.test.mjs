@@ -99,7 +99,10 @@ test('a gamepad drives the game and opens the pause menu', async (t) => {
   // offers to play again.
   await t.test('Quit game in the pause menu ends the game and the page says so', async () => {
     await tap(12, true);
+    const highlighted = await fingerprint(page);
     await tap(0, true);
+    // A again only once the menu asks: a press the menu has not answered yet is not a second one.
+    await until(async () => await fingerprint(page) !== highlighted, 'the menu asking whether to quit');
     await tap(0, true);
     await waitFor(page, 'window.hanemari.done', 'the game ended by Quit game', { timeout: 30000 });
     const ended = await page.evaluate(() => [window.hanemari.exitCode, document.getElementById('legend').textContent]);
