@@ -285,7 +285,8 @@ test('by touch from the title to stage 1; dash, right and jump at once; the paus
   const stillHeld = await page.evaluate(() => [...document.querySelectorAll('.touch-controls button.on')]
     .map((b) => b.dataset.control).sort().join());
   assert.equal(stillHeld, '1,6', 'dash and right are still held after Jump is lifted');
-  for (let i = 0; i < 12; ++i) moving = await untilPictureChanges(page, moving);
+  // A dozen frames more (not pictures: run against a wall, the picture may stand still).
+  await frames(page, 12);
   await fingers.lift(2);
   await fingers.lift(1);
 
